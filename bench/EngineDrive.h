@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Quillbramble.h"
+
+#include <cmath>
+
+// Drives the engine as the processor does: one parameter record per 512-frame
+// block, with slowly changing values, then one call per frame.
+class EngineDrive
+{
+public:
+    static constexpr int sampleRate = 48000;
+    static constexpr int blockSize = 512;
+
+    explicit EngineDrive (int heads)
+        : headCount (static_cast<float> (heads)),
+          engine (parametersFor (0), std::make_shared<ostra::ExchangeBuffer>())
+    {
+        engine.prepare (sampleRate);
+    }
+
+    // Runs `blocks` blocks and returns a sum of the output, so that nothing is
+    // optimised away.
+    float runBlocks (long blocks)
+    {
+        auto sum = 0.0f;
+        for (long b = 0; b < blocks; ++b, ++block)
+        {
+            engine.updateParameters (parametersFor (block));
+            for (int i = 0; i < blockSize; ++i)
+            {
+                phase += 0.0135f;
+                if (phase > 6.2831853f)
+                    phase -= 6.2831853f;
+                const auto x = 0.5f * std::sin (phase);
+                const auto out = engine.processStereo ({ x, -x });
+                sum += out[0] + out[1];
+            }
+        }
+        return sum;
+    }
+
+private:
+    ostra::Quillbramble::Parameters parametersFor (long b) const
+    {
+        const auto t = static_cast<float> (b % 2000) / 2000.0f;
+        return { false, 0.7f, 0.2f + 0.6f * t, 0.5f + t, 0.6f, headCount, -1.3f + 0.2f * t, 0.1f * t };
+    }
+
+    float headCount;
+    ostra::Quillbramble engine;
+    long block = 0;
+    float phase = 0.0f;
+};

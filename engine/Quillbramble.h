@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/Head.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/RingBuffer.h"
+#include "plugin/ExchangeBuffer.h"
+
+#include <array>
+#include <memory>
+
+namespace ostra
+{
+// The multi-head buffer player: input plus feedback runs into an eight-second ring,
+// a read pointer trails the write index at the buffer-size distance, and up to four
+// heads loop through the span between them.
+class Quillbramble
+{
+public:
+    struct Parameters
+    {
+        bool freeze;
+        float dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset;
+    };
+
+    Quillbramble (Parameters, std::shared_ptr<ExchangeBuffer>);
+
+    // Sizes and clears the ring for a new rate; a rate the ring cannot be built for
+    // is ignored.
+    void prepare (int sampleRate);
+
+    // Applies a record; called once per block, before its frames.
+    void updateParameters (Parameters);
+
+    // One frame in, one frame out. Call only after an updateParameters whose head
+    // count is at least 1.
+    std::array<float, 2> processStereo (std::array<float, 2> input);
+
+    static constexpr int minimumSampleRate = 2;
+    static constexpr int publishInterval = 1000;
+
+private:
+    friend struct QuillbrambleProbe;
+
+    void publishIfDue() noexcept;
+    void moveReadPointer() noexcept;
+    void wrapReadPointer() noexcept;
+    template <int headsPlayed> std::array<float, 2> playHeads() noexcept;
+    std::array<float, 2> playActiveHeads() noexcept;
+
+    std::array<Head, 4> heads {};
+    int activeHeads = 1;
+    int sampleRate = 44100;
+    RingBuffer ring { 8 * 44100 };
+    float readPointer = 0.0f;
+    float pointerSpeed = 1.0f;
+    int targetDistance = 10;
+    float windowLength = 88200.0f;
+    bool seeking = true;
+    bool hasLeftBand = false;
+    float smoothedOffset = 0.0f;
+    float offsetSamples = 0.0f;
+    int publishCounter = 0;
+    std::shared_ptr<ExchangeBuffer> exchangeBuffer;
+    std::array<OnePoleFilter, 2> feedbackFilters { OnePoleFilter { 20.0f, 44100.0f }, OnePoleFilter { 50.0f, 44100.0f } };
+    Parameters parameters;
+
+    // Derived once per block from `parameters`.
+    float dryGain = 0.0f;
+    float wetGain = 0.0f;
+    float bandLow = 0.0f;
+    float bandHigh = 0.0f;
+};
+} // namespace ostra

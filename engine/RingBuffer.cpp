@@ -1,0 +1,29 @@
+#include "engine/RingBuffer.h"
+
+#include <new>
+
+namespace ostra
+{
+RingBuffer::RingBuffer (int slots)
+{
+    resize (slots);
+}
+
+bool RingBuffer::resize (int slots)
+{
+    try
+    {
+        std::vector<float> newLeft (static_cast<std::size_t> (slots), 0.0f);
+        std::vector<float> newRight (static_cast<std::size_t> (slots), 0.0f);
+        channels[left].swap (newLeft);
+        channels[right].swap (newRight);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    capacity = slots - 1;
+    return true;
+}
+} // namespace ostra

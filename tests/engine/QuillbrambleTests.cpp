@@ -1,0 +1,473 @@
+#include "engine/Quillbramble.h"
+#include "tests/engine/QuillbrambleProbe.h"
+#include "tests/engine/ReferenceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <random>
+#include <thread>
+
+using ostra::ExchangeBuffer;
+using ostra::Head;
+using ostra::Quillbramble;
+using ostra::QuillbrambleProbe;
+using ostra::RingBuffer;
+using Parameters = Quillbramble::Parameters;
+
+namespace
+{
+Parameters defaults()
+{
+    // freeze, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset
+    return { false, 0.5f, 0.1f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f };
+}
+
+struct Engine
+{
+    explicit Engine (Parameters p = defaults(), int rate = 44100) : engine (p, exchange)
+    {
+        engine.prepare (rate);
+        engine.updateParameters (p);
+    }
+
+    std::array<float, 2> run (int frames, std::array<float, 2> input = { 0.0f, 0.0f })
+    {
+        std::array<float, 2> out {};
+        for (int i = 0; i < frames; ++i)
+            out = engine.processStereo (input);
+        return out;
+    }
+
+    std::shared_ptr<ExchangeBuffer> exchange = std::make_shared<ExchangeBuffer>();
+    Quillbramble engine;
+};
+
+uint32_t bits (float x)
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+bool sameBits (const ExchangeBuffer::Values& a, const ExchangeBuffer::Values& b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+TEST (Engine, StartsAt44100WithItsFiltersTuned)
+{
+    Engine e;
+    const auto& ring = QuillbrambleProbe::ring (e.engine);
+    EXPECT_EQ (ring.getCapacity(), 352799);
+    EXPECT_EQ (ring.getWriteIndex(), 88200);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 0).coefficient, 0.0028414205f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 1).coefficient, 0.0070734033f);
+
+    e.engine.prepare (48000);
+    EXPECT_EQ (ring.getCapacity(), 383999);
+    EXPECT_EQ (ring.getWriteIndex(), 96000);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 0).coefficient, 0.0026111580f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 1).coefficient, 0.0065024267f);
+}
+
+TEST (Engine, TargetDistanceFollowsBufferSizeWithinItsClamps)
+{
+    struct Case { int rate; float bufferSize; int distance; };
+    for (const auto c : { Case { 44100, 1.0f, 44100 }, Case { 44100, 0.3f, 13230 }, Case { 44100, 0.0001f, 10 },
+                          Case { 44100, 3.9f, 171990 }, Case { 48000, 1.0f, 48000 }, Case { 2, 3.9f, 10 } })
+    {
+        auto p = defaults();
+        p.bufferSize = c.bufferSize;
+        Engine e (p, c.rate);
+        EXPECT_EQ (QuillbrambleProbe::targetDistance (e.engine), c.distance) << c.rate << " Hz, " << c.bufferSize << " s";
+    }
+}
+
+TEST (Engine, ReadPointerGlidesIntoTheBandAndStaysWhereItEntered)
+{
+    auto p = defaults();
+    p.bufferSize = 0.1f;  // 4410 samples, far below the start distance of 88 200
+    Engine e (p);
+
+    auto runBlocks = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            e.engine.updateParameters (p);
+            e.run (64);
+        }
+    };
+
+    runBlocks (2000);  // 128 000 frames: the glide at speed 2 needs about 84 000
+    const auto settledShort = QuillbrambleProbe::distance (e.engine);
+    EXPECT_GT (settledShort, 4410.0f + 195.0f);
+    EXPECT_LT (settledShort, 4410.0f + 200.0f);
+    EXPECT_EQ (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);
+    runBlocks (100);
+    EXPECT_EQ (QuillbrambleProbe::distance (e.engine), settledShort);
+
+    p.bufferSize = 0.2f;  // 8820: too short now, so the pointer slows to 0.25
+    runBlocks (1);
+    EXPECT_LT (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);
+    runBlocks (500);
+    const auto settledLong = QuillbrambleProbe::distance (e.engine);
+    EXPECT_LT (settledLong, 8820.0f - 195.0f);
+    EXPECT_GT (settledLong, 8820.0f - 200.0f);
+    EXPECT_EQ (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);
+}
+
+TEST (Engine, SpeedSnapsToOneOnlyOnceTheBandWasLeft)
+{
+    // The start distance 88 200 equals a buffer of 2 s, so the band is never left.
+    auto p = defaults();
+    p.bufferSize = 2.0f;
+    Engine fresh (p);
+    p.bufferSize = 2.001f;  // a little longer: each block starts seeking toward speed 0.25
+
+    for (int i = 0; i < 100; ++i)
+    {
+        fresh.engine.updateParameters (p);
+        fresh.run (1);
+    }
+
+    EXPECT_LT (QuillbrambleProbe::pointerSpeed (fresh.engine), 1.0f);
+    EXPECT_GT (QuillbrambleProbe::pointerSpeed (fresh.engine), 0.25f);
+}
+
+TEST (Engine, HeadSpeedsFormAGeometricSeries)
+{
+    struct Case { float speed, ratio; std::array<float, 4> expected; };
+    for (const auto c : { Case { 1.0f, -2.0f, { 1.0f, -2.0f, 4.0f, -8.0f } }, Case { 1.0f, 0.0f, { 1.0f, 0.0f, 0.0f, 0.0f } },
+                          Case { 0.5f, 1.5f, { 0.5f, 0.75f, 1.125f, 1.6875f } } })
+    {
+        auto p = defaults();
+        p.readSpeed = c.speed;
+        p.headRatio = c.ratio;
+        p.headCount = 2.0f;  // every speed is set whatever the head count
+        Engine e (p);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (QuillbrambleProbe::head (e.engine, k).speed, c.expected[k]) << "head " << k;
+    }
+}
+
+TEST (Engine, HeadWeightFallsWithSpeedAndTurnsNegative)
+{
+    struct Case { float speed, weight; };
+    for (const auto c : { Case { 0.0f, 2.0f }, Case { 1.0f, 0.99502f }, Case { -1.0f, 0.99502f }, Case { 4.0f, 0.30560f },
+                          Case { 8.0f, -0.04035f } })
+    {
+        Head head;
+        head.setSpeed (c.speed);
+        EXPECT_NEAR (head.weight, c.weight, 0.00001f) << "speed " << c.speed;
+    }
+
+    Head slower, faster;
+    slower.setSpeed (7.37f);
+    faster.setSpeed (-7.39f);
+    EXPECT_GT (slower.weight, 0.0f);
+    EXPECT_LT (faster.weight, 0.0f);
+}
+
+TEST (Engine, HeadsLoopThroughTheSpanMovingTwicePerFrame)
+{
+    auto p = defaults();
+    p.bufferSize = 0.1f;  // 100 samples at 1000 Hz
+    p.freeze = true;      // the span is then exactly the buffer-size distance
+    p.feedback = 1.0f;
+
+    p.readSpeed = 1.0f;
+    Engine forward (p, 1000);
+    forward.run (50);
+    EXPECT_EQ (QuillbrambleProbe::head (forward.engine, 0).position, 100.0f);
+    forward.run (1);
+    EXPECT_EQ (QuillbrambleProbe::head (forward.engine, 0).position, 1.0f);  // 0 after the left pass
+
+    p.readSpeed = -1.0f;
+    Engine backward (p, 1000);
+    backward.run (1);
+    EXPECT_EQ (QuillbrambleProbe::head (backward.engine, 0).position, 99.0f);  // 100 after the left pass
+}
+
+TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
+{
+    auto p = defaults();
+    p.readSpeed = 1.0f;
+    p.headRatio = 2.0f;
+    p.headCount = 2.0f;
+    Engine e (p);
+    e.run (10);
+    EXPECT_EQ (QuillbrambleProbe::activeHeads (e.engine), 2);
+    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 1).position, 40.0f);
+    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 2).position, 0.0f);
+
+    p.headCount = 1.0f;  // head 1 keeps its place while inactive
+    e.engine.updateParameters (p);
+    e.run (10);
+    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 1).position, 40.0f);
+}
+
+TEST (Engine, DryWetFollowsTheEqualPowerLaw)
+{
+    // With the ring still silent under the heads, the output is the dry part alone.
+    struct Case { float dryWet, dryGain; };
+    for (const auto c : { Case { 0.0f, 1.0f }, Case { 0.25f, 0.86603f }, Case { 0.5f, 0.70711f }, Case { 1.0f, 0.0f } })
+    {
+        auto p = defaults();
+        p.dryWet = c.dryWet;
+        Engine e (p);
+        const auto out = e.run (1, { 0.5f, -0.5f });
+        EXPECT_NEAR (out[0], 0.5f * c.dryGain, 1e-5f) << "dry/wet " << c.dryWet;
+        EXPECT_NEAR (out[1], -0.5f * c.dryGain, 1e-5f) << "dry/wet " << c.dryWet;
+    }
+}
+
+TEST (Engine, OutputAndRingAreClipped)
+{
+    auto p = defaults();
+    p.dryWet = 0.0f;
+    Engine e (p);
+    const auto& ring = QuillbrambleProbe::ring (e.engine);
+
+    EXPECT_EQ (e.run (1, { 1.5f, -1.5f }), (std::array<float, 2> { 1.0f, -1.0f }));
+    EXPECT_EQ (ring.slot (RingBuffer::left, ring.getWriteIndex()), 1.0f);
+    EXPECT_EQ (ring.slot (RingBuffer::right, ring.getWriteIndex()), -1.0f);
+
+    EXPECT_EQ (e.run (1, { 0.25f, -0.25f }), (std::array<float, 2> { 0.25f, -0.25f }));
+}
+
+TEST (Engine, FeedbackHighPassRemovesAConstantFasterOnTheRight)
+{
+    auto p = defaults();
+    p.dryWet = 0.0f;
+    Engine e (p);
+    const auto& ring = QuillbrambleProbe::ring (e.engine);
+    auto written = [&] (RingBuffer::Channel c) { return ring.slot (c, ring.getWriteIndex()); };
+
+    e.run (1, { 0.5f, 0.5f });
+    EXPECT_NEAR (written (RingBuffer::left), 0.5f * (1.0f - 0.0028414205f), 1e-6f);
+    EXPECT_NEAR (written (RingBuffer::right), 0.5f * (1.0f - 0.0070734033f), 1e-6f);
+
+    e.run (999, { 0.5f, 0.5f });
+    const auto left = written (RingBuffer::left), right = written (RingBuffer::right);
+    EXPECT_GT (right, 0.0f);
+    EXPECT_LT (right, left * 0.1f);
+    e.run (9000, { 0.5f, 0.5f });
+    EXPECT_LT (written (RingBuffer::left), 1e-5f);  // single precision stalls a few ulps short of zero
+}
+
+TEST (Engine, FreezeHoldsTheRingAndKeepsTheWriteIndexAhead)
+{
+    auto p = defaults();
+    p.readSpeed = 0.3f;
+    p.headCount = 4.0f;
+    Engine e (p, 1000);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int i = 0; i < 5000; ++i)
+        e.engine.processStereo ({ noise (random), noise (random) });
+
+    const auto& ring = QuillbrambleProbe::ring (e.engine);
+    auto contents = [&]
+    {
+        std::vector<float> all;
+        for (int i = 0; i <= ring.getCapacity(); ++i)
+            all.insert (all.end(), { ring.slot (RingBuffer::left, i), ring.slot (RingBuffer::right, i) });
+        return all;
+    };
+
+    p.freeze = true;
+    p.feedback = 1.0f;
+    e.engine.updateParameters (p);
+    const auto frozen = contents();
+    const auto pointer = QuillbrambleProbe::readPointer (e.engine);
+    const auto anchored = (static_cast<int> (pointer) + 100) % ring.getCapacity();
+    EXPECT_EQ (ring.getWriteIndex(), anchored);
+    EXPECT_EQ (QuillbrambleProbe::windowLength (e.engine), 100.0f);
+
+    std::array<float, 2> out {};
+    for (int block = 0; block < 50; ++block)
+    {
+        e.engine.updateParameters (p);
+        for (int i = 0; i < 64; ++i)
+            out = e.engine.processStereo ({ noise (random), noise (random) });
+    }
+    EXPECT_EQ (contents(), frozen);
+    EXPECT_EQ (QuillbrambleProbe::readPointer (e.engine), pointer);
+    EXPECT_EQ (ring.getWriteIndex(), anchored);
+    EXPECT_NE (out[0], 0.0f);  // the frozen span keeps playing
+
+    p.freeze = false;
+    p.feedback = 0.5f;
+    e.engine.updateParameters (p);
+    e.run (1, { 0.5f, 0.5f });
+    EXPECT_EQ (ring.getWriteIndex(), (anchored + 1) % ring.getCapacity());
+    EXPECT_EQ (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);  // the distance is inside the band at once
+}
+
+TEST (Engine, ReadOffsetIsSmoothedOncePerBlock)
+{
+    Engine e;
+    auto p = defaults();
+    p.readOffset = 0.5f;
+    e.engine.updateParameters (p);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::smoothedOffset (e.engine), 0.025f);
+    e.engine.updateParameters (p);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::smoothedOffset (e.engine), 0.04875f);
+}
+
+TEST (Engine, PublishesOnFrame1001AndEvery1000After)
+{
+    auto p = defaults();
+    p.bufferSize = 1.0f;
+    p.readSpeed = 0.25f;
+    Engine e (p);
+    const auto& values = e.exchange->values;
+
+    e.run (1000);
+    EXPECT_EQ (values.headCount, 0.0f);
+    e.run (1);
+    EXPECT_EQ (values.headCount, 1.0f);
+    EXPECT_EQ (values.readSpeed, 0.25f);
+    EXPECT_FLOAT_EQ (values.loopFraction, 44100.0f / 352799.0f);
+    EXPECT_FLOAT_EQ (values.endPosition, (88200.0f + 1000.0f) / 352799.0f);
+
+    p.headCount = 3.0f;
+    e.engine.updateParameters (p);
+    e.run (999);
+    EXPECT_EQ (values.headCount, 1.0f);
+    e.run (1);
+    EXPECT_EQ (values.headCount, 3.0f);
+}
+
+TEST (Engine, AHeldMutexSkipsOnePublication)
+{
+    Engine e;
+    e.run (1000);
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread editor ([&]
+    {
+        std::lock_guard<std::mutex> hold (e.exchange->mutex);
+        std::unique_lock<std::mutex> lock (m);
+        held = true;
+        cv.notify_all();
+        cv.wait (lock, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock (m);
+        cv.wait (lock, [&] { return held; });
+    }
+
+    e.run (1);  // frame 1001 finds the lock taken
+    {
+        std::lock_guard<std::mutex> lock (m);
+        release = true;
+    }
+    cv.notify_all();
+    editor.join();
+
+    e.run (999);
+    EXPECT_EQ (e.exchange->values.headCount, 0.0f);
+    e.run (1);
+    EXPECT_EQ (e.exchange->values.headCount, 1.0f);
+}
+
+TEST (Engine, NonFiniteInputIsTreatedAsSilence)
+{
+    auto p = defaults();
+    p.feedback = 0.8f;
+    p.readSpeed = 0.5f;
+    Engine hostile (p), silent (p);
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto in = i % 3 == 0 ? std::array<float, 2> { nan, inf } : std::array<float, 2> { -inf, nan };
+        ASSERT_EQ (hostile.engine.processStereo (in), silent.engine.processStereo ({ 0.0f, 0.0f })) << "frame " << i;
+    }
+
+    // ... and the instance keeps following the signal afterwards.
+    EXPECT_EQ (hostile.run (1, { 0.5f, 0.5f }), silent.run (1, { 0.5f, 0.5f }));
+    EXPECT_NE (hostile.run (1, { 0.5f, 0.5f })[0], 0.0f);
+}
+
+TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
+{
+    auto p = defaults();
+    p.readSpeed = 0.7f;
+    p.feedback = 0.5f;
+    for (const int rate : { 1, 0, -1, -44100, 300000000, std::numeric_limits<int>::max() })
+    {
+        Engine target (p), twin (p);
+        target.run (500, { 0.3f, -0.2f });
+        twin.run (500, { 0.3f, -0.2f });
+
+        target.engine.prepare (rate);
+        EXPECT_EQ (QuillbrambleProbe::ring (target.engine).getCapacity(), 352799) << rate << " Hz";
+        for (int i = 0; i < 2000; ++i)
+        {
+            const std::array<float, 2> in { 0.01f * static_cast<float> (i % 50), -0.2f };
+            ASSERT_EQ (target.engine.processStereo (in), twin.engine.processStereo (in)) << rate << " Hz, frame " << i;
+        }
+    }
+}
+
+// Random automation, block sizes, freezes and rate changes, against the plain model.
+TEST (Engine, MatchesThePlainModelBitForBit)
+{
+    std::mt19937 random (2026);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    auto pick = [&] (float lo, float hi, float step) { return lo + step * std::floor ((hi - lo) / step * unit (random) + 0.5f); };
+
+    auto randomParameters = [&]
+    {
+        Parameters p {};
+        p.feedback = unit (random) < 0.15f ? 1.0f : pick (0.0f, 1.0f, 0.00001f);
+        p.freeze = p.feedback >= 1.0f;
+        p.dryWet = pick (0.0f, 1.0f, 0.01f);
+        p.bufferSize = pick (0.0001f, 3.9f, 0.0001f) * (unit (random) < 0.5f ? 0.01f : 1.0f);
+        p.readSpeed = pick (-4.0f, 4.0f, 0.000001f);
+        p.headCount = pick (1.0f, 4.0f, 1.0f);
+        p.headRatio = pick (-4.0f, 4.0f, 0.0001f);
+        p.readOffset = pick (-1.0f, 1.0f, 0.00001f);
+        return p;
+    };
+
+    auto p = randomParameters();
+    auto exchange = std::make_shared<ExchangeBuffer>();
+    Quillbramble engine (p, exchange);
+    ReferenceEngine model (p);
+    int rate = 44100;
+    long frames = 0;
+
+    for (int block = 0; frames < 3000000; ++block)
+    {
+        if (block % 400 == 399)
+        {
+            rate = std::array<int, 4> { 44100, 48000, 22050, 8000 }[random() % 4];
+            engine.prepare (rate);
+            model.prepare (rate);
+        }
+        if (block % 7 == 0)
+            p = randomParameters();
+
+        engine.updateParameters (p);
+        model.update (p);
+        const auto length = static_cast<int> (random() % 1024);
+        for (int i = 0; i < length; ++i, ++frames)
+        {
+            const std::array<float, 2> in { 2.0f * unit (random) - 1.0f, std::sin (static_cast<float> (frames) * 0.01f) };
+            const auto a = engine.processStereo (in);
+            const auto b = model.process (in);
+            ASSERT_EQ (bits (a[0]), bits (b[0])) << "frame " << frames;
+            ASSERT_EQ (bits (a[1]), bits (b[1])) << "frame " << frames;
+        }
+        ASSERT_TRUE (sameBits (exchange->values, model.published)) << "block " << block;
+    }
+}
