@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds everything (Release) into build/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-dependencies.sh"
+"$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+export CCACHE_SLOPPINESS=time_macros
+cmake --build "$root/build"
