@@ -1,32 +1,42 @@
 #pragma once
 
+#include "engine/Stereo.h"
+
+#include <array>
+
 namespace ostra
 {
-// First-order high-pass made as the input minus a one-pole low-pass of it.
+// First-order high-passes for the two channels, each made as its input minus a
+// one-pole low-pass of it. Each channel has its own cutoff.
 struct OnePoleFilter
 {
-    float coefficient = 0.0f;
-    float state = 0.0f;
-    float cutoff = 0.0f;
+    std::array<float, 2> cutoff;
     float sampleRate = 0.0f;
+    Stereo coefficient;
+    Stereo state;
 
-    OnePoleFilter (float cutoffHz, float rate) noexcept  : cutoff (cutoffHz)  { setSampleRate (rate); }
+    OnePoleFilter (std::array<float, 2> cutoffHz, float rate) noexcept  : cutoff (cutoffHz)  { setSampleRate (rate); }
 
     void setSampleRate (float rate) noexcept
     {
         sampleRate = rate;
-        const auto omega = static_cast<float> (static_cast<double> (cutoff) * 2.0 * 3.14159265358979323846);
-        coefficient = 1.0f / (rate / omega + 1.0f);
-        complement = 1.0f - coefficient;
+        coefficient = Stereo (coefficientFor (cutoff[0], rate), coefficientFor (cutoff[1], rate));
+        complement = Stereo (1.0f) - coefficient;
     }
 
-    float highPass (float input) noexcept
+    Stereo highPass (Stereo input) noexcept
     {
         state = coefficient * input + complement * state;
         return input - state;
     }
 
 private:
-    float complement = 1.0f;
+    static float coefficientFor (float cutoffHz, float rate) noexcept
+    {
+        const auto omega = static_cast<float> (static_cast<double> (cutoffHz) * 2.0 * 3.14159265358979323846);
+        return 1.0f / (rate / omega + 1.0f);
+    }
+
+    Stereo complement;
 };
 } // namespace ostra

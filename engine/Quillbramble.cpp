@@ -21,26 +21,6 @@ namespace
     constexpr double towardSlow = speedStep * 0.25;
     constexpr double towardUnity = speedStep * 1.0;
 
-    float clip (float x) noexcept
-    {
-        return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x);
-    }
-
-    // A NaN or an infinity would otherwise reach the feedback filter's memory and
-    // the ring, and nothing ever clears them again: the instance would stay silent.
-    float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-
-    double wrapInto (double position, double capacity) noexcept
-    {
-        while (position < 0.0)
-            position += capacity;
-        while (position >= capacity)
-            position -= capacity;
-        return position;
-    }
 }
 
 Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> buffer)
@@ -69,9 +49,9 @@ void Quillbramble::prepare (int newSampleRate)
     const auto start = static_cast<int> (startSeconds * f);
     ring.setWriteIndex (start);
     windowLength = static_cast<float> (start);
+    heads.setPlacement (offsetSamples, ring.getCapacity());
 
-    for (auto& filter : feedbackFilters)
-        filter.setSampleRate (f);
+    feedbackFilters.setSampleRate (f);
 }
 
 void Quillbramble::updateParameters (Parameters p)
@@ -101,76 +81,81 @@ void Quillbramble::updateParameters (Parameters p)
     // Smoothed once per block, so the glide time depends on the block size.
     smoothedOffset = static_cast<float> ((1.0 - 0.95f) * p.readOffset + 0.95f * smoothedOffset);
     offsetSamples = static_cast<float> (capacity) * smoothedOffset;
+    heads.setPlacement (offsetSamples, capacity);
 
     // Clamped so that the head loop always stays inside the four heads.
     activeHeads = std::clamp (static_cast<int> (p.headCount), 1, 4);
+    static constexpr std::array<Frame, 4> frames { &processFrame<1>, &processFrame<2>, &processFrame<3>, &processFrame<4> };
+    frame = frames[static_cast<size_t> (activeHeads - 1)];
 
-    const auto m = p.readSpeed;
-    const auto r = p.headRatio;
-    heads[0].setSpeed (m);
-    heads[1].setSpeed (m * r);
-    heads[2].setSpeed ((m * r) * r);
-    heads[3].setSpeed (r * ((m * r) * r));
+    heads.setSpeeds (p.readSpeed, p.headRatio);
 
     // Equal-power law.
     const auto x = static_cast<float> (2.0 * ((1.0 - static_cast<double> (p.dryWet)) - 0.5));
-    dryGain = std::sqrt ((1.0f + x) * 0.5f);
-    wetGain = std::sqrt ((1.0f - x) * 0.5f);
+    dryGain = Stereo (std::sqrt ((1.0f + x) * 0.5f));
+    wetGain = Stereo (std::sqrt ((1.0f - x) * 0.5f));
+    feedback = Stereo (p.feedback);
 }
 
-std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> frame)
+std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
 {
-    const std::array<float, 2> input { finiteOrZero (frame[0]), finiteOrZero (frame[1]) };
-
-    publishIfDue();
-    moveReadPointer();
-    wrapReadPointer();
-    const auto wet = playActiveHeads();
-
-    std::array<float, 2> output {};
-    std::array<float, 2> toRing {};
-
-    for (size_t c = 0; c < 2; ++c)
-    {
-        const auto mixed = dryGain * input[c] + wetGain * wet[c];
-        toRing[c] = clip (feedbackFilters[c].highPass (input[c] + parameters.feedback * mixed));
-        output[c] = clip (mixed);
-    }
-
-    if (! parameters.freeze)
-        ring.write (toRing[0], toRing[1]);
-
-    return output;
+    return frame (*this, input);
 }
 
-void Quillbramble::publishIfDue() noexcept
+// One frame for a fixed number of heads; updateParameters picks the instance.
+template <int headCount>
+std::array<float, 2> Quillbramble::processFrame (Quillbramble& e, std::array<float, 2> frame) noexcept
 {
-    if (publishCounter == publishInterval)
-    {
-        publishCounter = 0;
+    // A NaN or an infinity would otherwise reach the feedback filter's memory and the
+    // ring, and nothing ever clears them again: the instance would stay silent.
+    const auto input = Stereo (frame).finiteOrZero();
 
-        if (exchangeBuffer->mutex.try_lock())
-        {
-            const auto capacity = static_cast<float> (ring.getCapacity());
-            auto& v = exchangeBuffer->values;
-            v.feedback = parameters.feedback;
-            v.dryWet = parameters.dryWet;
-            v.startPosition = readPointer / capacity;
-            v.loopFraction = static_cast<float> (targetDistance) / capacity;
-            v.endPosition = static_cast<float> (ring.getWriteIndex()) / capacity;
-            v.readSpeed = parameters.readSpeed;
-            v.headRatio = parameters.headRatio;
-            v.headCount = parameters.headCount;
-            v.headPhase = heads[0].position / windowLength;
-            v.readOffset = parameters.readOffset;
-            exchangeBuffer->mutex.unlock();
-        }
-    }
+    e.publishIfDue();
+    e.moveReadPointer();
+    e.wrapReadPointer();
+    const auto span = static_cast<float> (static_cast<int> (e.windowLength));
+    const auto wet = e.heads.play<headCount> (e.ring, e.readPointer, span);
 
-    ++publishCounter;
+    // Everything mixed here is finite, so clipping by min and max is exact.
+    const auto mixed = e.dryGain * input + e.wetGain * wet;
+    const auto toRing = e.feedbackFilters.highPass (input + e.feedback * mixed).clipped();
+
+    if (! e.parameters.freeze)
+        e.ring.write (toRing.left(), toRing.right());
+
+    return mixed.clipped().toArray();
 }
 
-void Quillbramble::moveReadPointer() noexcept
+// The first attempt falls on the 1001st frame, then one every 1000 frames.
+inline void Quillbramble::publishIfDue() noexcept
+{
+    if (--framesToPublish < 0)
+        publish();
+}
+
+void Quillbramble::publish() noexcept
+{
+    framesToPublish = publishInterval - 1;
+
+    if (exchangeBuffer->mutex.try_lock())
+    {
+        const auto capacity = static_cast<float> (ring.getCapacity());
+        auto& v = exchangeBuffer->values;
+        v.feedback = parameters.feedback;
+        v.dryWet = parameters.dryWet;
+        v.startPosition = readPointer / capacity;
+        v.loopFraction = static_cast<float> (targetDistance) / capacity;
+        v.endPosition = static_cast<float> (ring.getWriteIndex()) / capacity;
+        v.readSpeed = parameters.readSpeed;
+        v.headRatio = parameters.headRatio;
+        v.headCount = parameters.headCount;
+        v.headPhase = heads.position (0) / windowLength;
+        v.readOffset = parameters.readOffset;
+        exchangeBuffer->mutex.unlock();
+    }
+}
+
+inline void Quillbramble::moveReadPointer() noexcept
 {
     if (parameters.freeze)
     {
@@ -207,51 +192,12 @@ void Quillbramble::moveReadPointer() noexcept
 
 // Each head wraps the read pointer before reading; nothing in the head loop moves
 // the pointer, so one wrap per frame is the same.
-void Quillbramble::wrapReadPointer() noexcept
+// The pointer's speed is never negative, so it can run past the end of the ring but
+// never before its start.
+inline void Quillbramble::wrapReadPointer() noexcept
 {
     const auto capacity = static_cast<float> (ring.getCapacity());
-    while (readPointer < 0.0f)
-        readPointer += capacity;
     while (readPointer >= capacity)
         readPointer -= capacity;
-}
-
-std::array<float, 2> Quillbramble::playActiveHeads() noexcept
-{
-    switch (activeHeads)
-    {
-        case 1:  return playHeads<1>();
-        case 2:  return playHeads<2>();
-        case 3:  return playHeads<3>();
-        default: return playHeads<4>();
-    }
-}
-
-// Left pass, then right pass: each pass moves every active head once more, so the
-// right channel reads each head one step further on than the left.
-template <int headsPlayed>
-std::array<float, 2> Quillbramble::playHeads() noexcept
-{
-    const auto span = static_cast<float> (static_cast<int> (windowLength));
-    const auto offset = static_cast<double> (offsetSamples);
-    const auto capacity = static_cast<double> (ring.getCapacity());
-    std::array<float, 2> wet {};
-
-    for (const auto channel : { RingBuffer::left, RingBuffer::right })
-    {
-        auto sum = 0.0f;
-
-        for (int k = 0; k < headsPlayed; ++k)
-        {
-            auto& head = heads[static_cast<size_t> (k)];
-            head.move (span);
-            const auto position = wrapInto (offset + static_cast<double> (readPointer + head.position), capacity);
-            sum += head.weight * ring.read (channel, position);
-        }
-
-        wet[channel] = sum / static_cast<float> (headsPlayed);
-    }
-
-    return wet;
 }
 } // namespace ostra

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/Head.h"
+#include "engine/HeadBank.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/RingBuffer.h"
+#include "engine/Stereo.h"
 #include "plugin/ExchangeBuffer.h"
 
 #include <array>
@@ -41,13 +42,15 @@ public:
 private:
     friend struct QuillbrambleProbe;
 
+    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
+    template <int headCount> static std::array<float, 2> processFrame (Quillbramble&, std::array<float, 2>) noexcept;
+
     void publishIfDue() noexcept;
+    void publish() noexcept;
     void moveReadPointer() noexcept;
     void wrapReadPointer() noexcept;
-    template <int headsPlayed> std::array<float, 2> playHeads() noexcept;
-    std::array<float, 2> playActiveHeads() noexcept;
 
-    std::array<Head, 4> heads {};
+    HeadBank heads;
     int activeHeads = 1;
     int sampleRate = 44100;
     RingBuffer ring { 8 * 44100 };
@@ -59,14 +62,16 @@ private:
     bool hasLeftBand = false;
     float smoothedOffset = 0.0f;
     float offsetSamples = 0.0f;
-    int publishCounter = 0;
+    int framesToPublish = publishInterval;
     std::shared_ptr<ExchangeBuffer> exchangeBuffer;
-    std::array<OnePoleFilter, 2> feedbackFilters { OnePoleFilter { 20.0f, 44100.0f }, OnePoleFilter { 50.0f, 44100.0f } };
+    OnePoleFilter feedbackFilters { { 20.0f, 50.0f }, 44100.0f };
     Parameters parameters;
 
     // Derived once per block from `parameters`.
-    float dryGain = 0.0f;
-    float wetGain = 0.0f;
+    Frame frame = nullptr;
+    Stereo dryGain;
+    Stereo wetGain;
+    Stereo feedback;
     float bandLow = 0.0f;
     float bandHigh = 0.0f;
 };

@@ -13,10 +13,8 @@ bool RingBuffer::resize (int slots)
 {
     try
     {
-        std::vector<float> newLeft (static_cast<std::size_t> (slots), 0.0f);
-        std::vector<float> newRight (static_cast<std::size_t> (slots), 0.0f);
-        channels[left].swap (newLeft);
-        channels[right].swap (newRight);
+        std::vector<float> cleared (2 * static_cast<std::size_t> (slots), 0.0f);
+        frames.swap (cleared);
     }
     catch (const std::bad_alloc&)
     {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
 namespace ostra
 {
-// Stereo ring storage. Each channel array has one slot more than the ring uses:
-// that guard slot mirrors slot 0, so an interpolated read at the last slot takes
-// its neighbour without a wrap test.
+// Stereo ring storage, left and right interleaved so that one frame is written with
+// one store. It holds one frame more than the ring uses: that guard frame mirrors
+// frame 0, so an interpolated read at the last slot takes its neighbour without a
+// wrap test.
 class RingBuffer
 {
 public:
@@ -16,9 +16,9 @@ public:
 
     explicit RingBuffer (int slots);
 
-    // Makes each channel `slots` long (capacity slots - 1) and clears it, also when
-    // the size is unchanged. Returns false, leaving everything as it was, when the
-    // memory cannot be had.
+    // Makes the ring `slots` frames long (capacity slots - 1) and clears it, also
+    // when the size is unchanged. Returns false, leaving everything as it was, when
+    // the memory cannot be had.
     bool resize (int slots);
 
     int getCapacity() const noexcept          { return capacity; }
@@ -29,34 +29,44 @@ public:
     // names the newest slot.
     void write (float leftValue, float rightValue) noexcept
     {
-        auto* l = channels[left].data();
-        auto* r = channels[right].data();
-
         if (++writeIndex == capacity)
         {
             writeIndex = 0;
-            l[capacity] = leftValue;
-            r[capacity] = rightValue;
+            store (capacity, leftValue, rightValue);
         }
 
-        l[writeIndex] = leftValue;
-        r[writeIndex] = rightValue;
+        store (writeIndex, leftValue, rightValue);
     }
 
-    // Linear interpolation between the slot at trunc (position) and the next one;
-    // position must lie in 0 <= position < capacity.
     float read (Channel channel, double position) const noexcept
     {
-        const auto* samples = channels[channel].data();
-        const auto i = static_cast<int> (position);
-        const auto a = static_cast<float> (position - static_cast<double> (i));
-        return a * samples[i + 1] + (1.0f - a) * samples[i];
+        return interpolate (channelData (channel), position);
     }
 
-    float slot (Channel channel, int index) const noexcept  { return channels[channel][static_cast<std::size_t> (index)]; }
+    // Linear interpolation of one channel (every second float from `samples`)
+    // between the slot at trunc (position) and the next one; position must lie in
+    // 0 <= position < capacity.
+    static float interpolate (const float* samples, double position) noexcept
+    {
+        const auto i = static_cast<int> (position);
+        const auto a = static_cast<float> (position - static_cast<double> (i));
+        return a * samples[2 * (i + 1)] + (1.0f - a) * samples[2 * i];
+    }
+
+    // The first sample of a channel; its samples follow two floats apart.
+    const float* channelData (Channel channel) const noexcept  { return frames.data() + channel; }
+
+    float slot (Channel channel, int index) const noexcept      { return frames[2 * static_cast<std::size_t> (index) + channel]; }
 
 private:
-    std::array<std::vector<float>, 2> channels;
+    void store (int slotIndex, float leftValue, float rightValue) noexcept
+    {
+        auto* frame = frames.data() + 2 * static_cast<std::size_t> (slotIndex);
+        frame[0] = leftValue;
+        frame[1] = rightValue;
+    }
+
+    std::vector<float> frames;
     int capacity = 0;
     int writeIndex = 0;
 };

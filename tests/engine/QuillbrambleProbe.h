@@ -8,7 +8,7 @@ namespace ostra
 struct QuillbrambleProbe
 {
     static const RingBuffer& ring (const Quillbramble& e)               { return e.ring; }
-    static const Head& head (const Quillbramble& e, size_t k)           { return e.heads[k]; }
+    static const HeadBank& heads (const Quillbramble& e)                { return e.heads; }
     static int targetDistance (const Quillbramble& e)                   { return e.targetDistance; }
     static int activeHeads (const Quillbramble& e)                      { return e.activeHeads; }
     static float readPointer (const Quillbramble& e)                    { return e.readPointer; }
@@ -16,7 +16,7 @@ struct QuillbrambleProbe
     static float windowLength (const Quillbramble& e)                   { return e.windowLength; }
     static bool seeking (const Quillbramble& e)                         { return e.seeking; }
     static float smoothedOffset (const Quillbramble& e)                 { return e.smoothedOffset; }
-    static const OnePoleFilter& filter (const Quillbramble& e, size_t c) { return e.feedbackFilters[c]; }
+    static const OnePoleFilter& filters (const Quillbramble& e)          { return e.feedbackFilters; }
 
     // Distance from the read pointer forward to the write index.
     static float distance (const Quillbramble& e)

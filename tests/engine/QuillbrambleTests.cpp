@@ -10,7 +10,7 @@
 #include <thread>
 
 using ostra::ExchangeBuffer;
-using ostra::Head;
+using ostra::HeadBank;
 using ostra::Quillbramble;
 using ostra::QuillbrambleProbe;
 using ostra::RingBuffer;
@@ -63,14 +63,14 @@ TEST (Engine, StartsAt44100WithItsFiltersTuned)
     const auto& ring = QuillbrambleProbe::ring (e.engine);
     EXPECT_EQ (ring.getCapacity(), 352799);
     EXPECT_EQ (ring.getWriteIndex(), 88200);
-    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 0).coefficient, 0.0028414205f);
-    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 1).coefficient, 0.0070734033f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.left(), 0.0028414205f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.right(), 0.0070734033f);
 
     e.engine.prepare (48000);
     EXPECT_EQ (ring.getCapacity(), 383999);
     EXPECT_EQ (ring.getWriteIndex(), 96000);
-    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 0).coefficient, 0.0026111580f);
-    EXPECT_FLOAT_EQ (QuillbrambleProbe::filter (e.engine, 1).coefficient, 0.0065024267f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.left(), 0.0026111580f);
+    EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.right(), 0.0065024267f);
 }
 
 TEST (Engine, TargetDistanceFollowsBufferSizeWithinItsClamps)
@@ -149,7 +149,7 @@ TEST (Engine, HeadSpeedsFormAGeometricSeries)
         p.headCount = 2.0f;  // every speed is set whatever the head count
         Engine e (p);
         for (size_t k = 0; k < 4; ++k)
-            EXPECT_EQ (QuillbrambleProbe::head (e.engine, k).speed, c.expected[k]) << "head " << k;
+            EXPECT_EQ (QuillbrambleProbe::heads (e.engine).speed (k), c.expected[k]) << "head " << k;
     }
 }
 
@@ -159,16 +159,11 @@ TEST (Engine, HeadWeightFallsWithSpeedAndTurnsNegative)
     for (const auto c : { Case { 0.0f, 2.0f }, Case { 1.0f, 0.99502f }, Case { -1.0f, 0.99502f }, Case { 4.0f, 0.30560f },
                           Case { 8.0f, -0.04035f } })
     {
-        Head head;
-        head.setSpeed (c.speed);
-        EXPECT_NEAR (head.weight, c.weight, 0.00001f) << "speed " << c.speed;
+        EXPECT_NEAR (HeadBank::weightFor (c.speed), c.weight, 0.00001f) << "speed " << c.speed;
     }
 
-    Head slower, faster;
-    slower.setSpeed (7.37f);
-    faster.setSpeed (-7.39f);
-    EXPECT_GT (slower.weight, 0.0f);
-    EXPECT_LT (faster.weight, 0.0f);
+    EXPECT_GT (HeadBank::weightFor (7.37f), 0.0f);
+    EXPECT_LT (HeadBank::weightFor (-7.39f), 0.0f);
 }
 
 TEST (Engine, HeadsLoopThroughTheSpanMovingTwicePerFrame)
@@ -181,14 +176,14 @@ TEST (Engine, HeadsLoopThroughTheSpanMovingTwicePerFrame)
     p.readSpeed = 1.0f;
     Engine forward (p, 1000);
     forward.run (50);
-    EXPECT_EQ (QuillbrambleProbe::head (forward.engine, 0).position, 100.0f);
+    EXPECT_EQ (QuillbrambleProbe::heads (forward.engine).position (0), 100.0f);
     forward.run (1);
-    EXPECT_EQ (QuillbrambleProbe::head (forward.engine, 0).position, 1.0f);  // 0 after the left pass
+    EXPECT_EQ (QuillbrambleProbe::heads (forward.engine).position (0), 1.0f);  // 0 after the left pass
 
     p.readSpeed = -1.0f;
     Engine backward (p, 1000);
     backward.run (1);
-    EXPECT_EQ (QuillbrambleProbe::head (backward.engine, 0).position, 99.0f);  // 100 after the left pass
+    EXPECT_EQ (QuillbrambleProbe::heads (backward.engine).position (0), 99.0f);  // 100 after the left pass
 }
 
 TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
@@ -200,13 +195,13 @@ TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
     Engine e (p);
     e.run (10);
     EXPECT_EQ (QuillbrambleProbe::activeHeads (e.engine), 2);
-    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 1).position, 40.0f);
-    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 2).position, 0.0f);
+    EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (1), 40.0f);
+    EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (2), 0.0f);
 
     p.headCount = 1.0f;  // head 1 keeps its place while inactive
     e.engine.updateParameters (p);
     e.run (10);
-    EXPECT_EQ (QuillbrambleProbe::head (e.engine, 1).position, 40.0f);
+    EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (1), 40.0f);
 }
 
 TEST (Engine, DryWetFollowsTheEqualPowerLaw)

@@ -1,0 +1,281 @@
+#pragma once
+
+#include "engine/RingBuffer.h"
+#include "engine/Simd.h"
+#include "engine/Stereo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ostra
+{
+// The four read heads. Each loops through the span between the read pointer and
+// the write index; the left channel reads every active head once, then the right
+// channel reads them all again, each one step further on.
+class HeadBank
+{
+public:
+    // Head speeds form a geometric series; a head's weight depends on its speed
+    // alone, so it is computed here rather than on every frame.
+    void setSpeeds (float readSpeed, float ratio) noexcept
+    {
+        const auto m = readSpeed, r = ratio;
+        setSpeed (0, m);
+        setSpeed (1, m * r);
+        setSpeed (2, (m * r) * r);
+        setSpeed (3, r * ((m * r) * r));
+    }
+
+    // Where the heads read: `offset` samples from the read pointer, in a ring of
+    // `capacity` slots. Changes once per block at most.
+    void setPlacement (float offset, int capacity) noexcept
+    {
+        offsetLanes = { static_cast<double> (offset), static_cast<double> (offset) };
+        capacityLanes = { static_cast<double> (capacity), static_cast<double> (capacity) };
+        halfCapacityLanes = { 0.5 * capacityLanes[0], 0.5 * capacityLanes[0] };
+    }
+
+    float position (size_t k) const noexcept   { return positions[k]; }
+    float speed (size_t k) const noexcept      { return speeds[k]; }
+
+    static float weightFor (float speed) noexcept
+    {
+        // Fast heads weigh less; past |speed| of about 7.38 the weight turns negative.
+        return std::min (2.0f, 1.0f - 0.5f * std::log (std::abs (speed) + 0.01f));
+    }
+
+    // Moves heads 0 to count - 1 twice through a span of `span` samples, reading the
+    // left channel after the first step and the right after the second, each at
+    // offset + (readPointer + position) wrapped into the ring. Returns each channel's
+    // weighted average over the heads, summed in head order from zero.
+    template <int count>
+    Stereo play (const RingBuffer& ring, float readPointer, float span) noexcept
+    {
+        static_assert (count >= 1 && count <= 4);
+#if QUILLBRAMBLE_SSE2
+        if constexpr (count == 1)
+            return playPair (ring, readPointer, span);
+        else
+            return playLanes<count> (ring, readPointer, span);
+#else
+        return playScalar<count> (ring, readPointer, span);
+#endif
+    }
+
+private:
+    void setSpeed (size_t k, float newSpeed) noexcept
+    {
+        speeds[k] = newSpeed;
+        weights[k] = weightFor (newSpeed);
+        if (k == 0)
+            firstWeight.fill (weights[0]);
+    }
+
+    // One step through the span, starting again at the other end when the head runs
+    // out of it.
+    static float step (float position, float speed, float span) noexcept
+    {
+        const auto t = position + speed;
+        return t > span ? 0.0f : (t < 0.0f ? span : t);
+    }
+
+    double wrap (double p) const noexcept
+    {
+        const auto capacity = capacityLanes[0];
+        while (p < 0.0)
+            p += capacity;
+        while (p >= capacity)
+            p -= capacity;
+        return p;
+    }
+
+    double ringPosition (float readPointer, float head) const noexcept
+    {
+        return wrap (offsetLanes[0] + static_cast<double> (readPointer + head));
+    }
+
+    template <int count>
+    Stereo playScalar (const RingBuffer& ring, float readPointer, float span) noexcept
+    {
+        const auto* left = ring.channelData (RingBuffer::left);
+        const auto* right = ring.channelData (RingBuffer::right);
+        auto leftSum = 0.0f, rightSum = 0.0f;
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto forLeft = step (positions[k], speeds[k], span);
+            const auto forRight = step (forLeft, speeds[k], span);
+            positions[k] = forRight;
+            leftSum += weights[k] * RingBuffer::interpolate (left, ringPosition (readPointer, forLeft));
+            rightSum += weights[k] * RingBuffer::interpolate (right, ringPosition (readPointer, forRight));
+        }
+
+        return Stereo (leftSum, rightSum) / Stereo (static_cast<float> (count));
+    }
+
+#if QUILLBRAMBLE_SSE2
+    // The vector forms below run the same IEEE operations as playScalar, value by
+    // value, so their results are bit-identical to it.
+
+    // One head: its left and right reads side by side.
+    Stereo playPair (const RingBuffer& ring, float readPointer, float span) noexcept
+    {
+        const auto forLeft = step (positions[0], speeds[0], span);
+        const auto forRight = step (forLeft, speeds[0], span);
+        positions[0] = forRight;
+
+        auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
+                             _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
+                                              _mm_set_sd (static_cast<double> (readPointer + forRight))));
+        if (mayBeOutsideRing (p))
+            p = _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
+
+        const auto index = _mm_cvttpd_epi32 (p);
+        const auto a = _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (index)));
+        const auto* frames = ring.channelData (RingBuffer::left);
+        const auto leftFrames = twoFrames (frames, _mm_cvtsi128_si32 (index));
+        const auto rightFrames = twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1)));
+        const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0));   // left at i, i + 1, right at j, j + 1
+        const auto sample = interpolate (a, _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)),
+                                         _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)));
+        return Stereo (_mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
+    }
+
+    // Two to four heads, one per lane, both channels at once.
+    template <int count>
+    Stereo playLanes (const RingBuffer& ring, float readPointer, float span) noexcept
+    {
+        const auto spanLanes = _mm_set1_ps (span);
+        const auto speedLanes = _mm_load_ps (speeds.data());
+        const auto start = _mm_load_ps (positions.data());
+        const auto forLeft = keepInactive<count> (stepLanes (start, speedLanes, spanLanes), start);
+        const auto forRight = keepInactive<count> (stepLanes (forLeft, speedLanes, spanLanes), forLeft);
+        _mm_store_ps (positions.data(), forRight);
+
+        const auto pointer = _mm_set1_ps (readPointer);
+        auto left = ringPositions<count> (_mm_add_ps (pointer, forLeft));
+        auto right = ringPositions<count> (_mm_add_ps (pointer, forRight));
+        if (outsideRing (_mm_min_pd (_mm_min_pd (left.low, left.high), _mm_min_pd (right.low, right.high)),
+                         _mm_max_pd (_mm_max_pd (left.low, left.high), _mm_max_pd (right.low, right.high))))
+        {
+            left.wrap (*this);
+            right.wrap (*this);
+        }
+
+        const auto weightLanes = _mm_load_ps (weights.data());
+        const auto* frames = ring.channelData (RingBuffer::left);
+        const auto leftTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::left> (frames, left));
+        const auto rightTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::right> (frames, right));
+
+        // Lanes 0 and 1 carry the left and right sums, head by head in order.
+        const auto heads01 = _mm_unpacklo_ps (leftTerms, rightTerms);
+        const auto heads23 = _mm_unpackhi_ps (leftTerms, rightTerms);
+        auto sum = _mm_add_ps (_mm_add_ps (_mm_setzero_ps(), heads01), _mm_movehl_ps (heads01, heads01));
+        if constexpr (count > 2)
+            sum = _mm_add_ps (sum, heads23);
+        if constexpr (count > 3)
+            sum = _mm_add_ps (sum, _mm_movehl_ps (heads23, heads23));
+
+        return Stereo (_mm_div_ps (sum, _mm_set1_ps (static_cast<float> (count))));
+    }
+
+    static __m128 stepLanes (__m128 position, __m128 speed, __m128 span) noexcept
+    {
+        const auto t = _mm_add_ps (position, speed);
+        const auto over = _mm_cmplt_ps (span, t);
+        const auto under = _mm_cmplt_ps (t, _mm_setzero_ps());
+        return _mm_or_ps (_mm_andnot_ps (_mm_or_ps (over, under), t), _mm_andnot_ps (over, _mm_and_ps (under, span)));
+    }
+
+    // Heads beyond the count keep their positions.
+    template <int count>
+    static __m128 keepInactive (__m128 moved, __m128 previous) noexcept
+    {
+        if constexpr (count == 4)
+            return moved;
+        const auto active = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (count)));
+        return _mm_or_ps (_mm_and_ps (active, moved), _mm_andnot_ps (active, previous));
+    }
+
+    // Four ring positions in double precision: heads 0 and 1, then 2 and 3.
+    struct Positions
+    {
+        __m128d low, high;
+
+        void wrap (const HeadBank& bank) noexcept
+        {
+            low = _mm_setr_pd (bank.wrap (_mm_cvtsd_f64 (low)), bank.wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (low, low))));
+            high = _mm_setr_pd (bank.wrap (_mm_cvtsd_f64 (high)), bank.wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (high, high))));
+        }
+    };
+
+    // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
+    // read for them, and never used).
+    template <int count>
+    Positions ringPositions (__m128 sums) const noexcept
+    {
+        const auto offset = _mm_load_pd (offsetLanes.data());
+        Positions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
+        if constexpr (count < 4)
+            p.high = _mm_and_pd (p.high, _mm_castsi128_pd (_mm_set_epi64x (0, count > 2 ? -1 : 0)));
+        return p;
+    }
+
+    // A quick test that is never false for a position outside 0 <= p < capacity:
+    // |p - capacity / 2| >= capacity / 2.
+    bool mayBeOutsideRing (__m128d p) const noexcept
+    {
+        const auto half = _mm_load_pd (halfCapacityLanes.data());
+        const auto distance = _mm_andnot_pd (_mm_set1_pd (-0.0), _mm_sub_pd (p, half));
+        return _mm_movemask_pd (_mm_cmple_pd (half, distance)) != 0;
+    }
+
+    bool outsideRing (__m128d lowest, __m128d highest) const noexcept
+    {
+        const auto outside = _mm_or_pd (_mm_cmplt_pd (lowest, _mm_setzero_pd()), _mm_cmpge_pd (highest, _mm_load_pd (capacityLanes.data())));
+        return _mm_movemask_pd (outside) != 0;
+    }
+
+    // The frames at `slot` and `slot + 1`: left, right, left, right.
+    static __m128 twoFrames (const float* frames, int slot) noexcept
+    {
+        return _mm_loadu_ps (frames + 2 * static_cast<std::ptrdiff_t> (slot));
+    }
+
+    // a * next + (1 - a) * at, as RingBuffer::interpolate.
+    static __m128 interpolate (__m128 a, __m128 at, __m128 next) noexcept
+    {
+        return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (Stereo::constants.one, a), at));
+    }
+
+    // One channel's interpolated reads at four positions.
+    template <int count, RingBuffer::Channel channel>
+    static __m128 readLanes (const float* frames, Positions p) noexcept
+    {
+        const auto lowIndex = _mm_cvttpd_epi32 (p.low);
+        const auto highIndex = _mm_cvttpd_epi32 (p.high);
+        const auto a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p.low, _mm_cvtepi32_pd (lowIndex))),
+                                      _mm_cvtpd_ps (_mm_sub_pd (p.high, _mm_cvtepi32_pd (highIndex))));
+
+        // Each head's slot and the next one, heads 0 and 1, then heads 2 and 3.
+        constexpr int pick = channel == RingBuffer::left ? _MM_SHUFFLE (2, 0, 2, 0) : _MM_SHUFFLE (3, 1, 3, 1);
+        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, _mm_cvtsi128_si32 (lowIndex)),
+                                             twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (lowIndex, 1))), pick);
+        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, _mm_cvtsi128_si32 (highIndex)) : _mm_setzero_ps(),
+                                             count > 3 ? twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (highIndex, 1))) : _mm_setzero_ps(),
+                                             pick);
+        return interpolate (a, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)),
+                            _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+#endif
+
+    alignas (16) std::array<float, 4> positions {};
+    alignas (16) std::array<float, 4> speeds {};
+    alignas (16) std::array<float, 4> weights {};
+    alignas (16) std::array<float, 4> firstWeight {};   // head 0's weight in every lane, for the one-head read
+    alignas (16) std::array<double, 2> offsetLanes {};
+    alignas (16) std::array<double, 2> capacityLanes {};
+    alignas (16) std::array<double, 2> halfCapacityLanes {};
+};
+} // namespace ostra

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/Simd.h"
+
+#include <array>
+#include <cmath>
+
+namespace ostra
+{
+// A left and a right value, computed on together. Every operation is the same IEEE
+// single-precision operation on each channel, so the result does not depend on
+// whether it runs in one vector register or one channel at a time.
+class Stereo
+{
+public:
+    Stereo() noexcept : Stereo (0.0f) {}
+    explicit Stereo (float both) noexcept : Stereo (both, both) {}
+
+#if QUILLBRAMBLE_SSE2
+    Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f)) {}
+    explicit Stereo (std::array<float, 2> pair) noexcept
+        : lanes (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair.data())))) {}
+
+    float left() const noexcept   { return _mm_cvtss_f32 (lanes); }
+    float right() const noexcept  { return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, 1)); }
+
+    std::array<float, 2> toArray() const noexcept
+    {
+        std::array<float, 2> pair;
+        _mm_store_sd (reinterpret_cast<double*> (pair.data()), _mm_castps_pd (lanes));
+        return pair;
+    }
+
+    explicit Stereo (__m128 v) noexcept : lanes (v) {}
+    __m128 vector() const noexcept  { return lanes; }
+
+    friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_add_ps (a.lanes, b.lanes)); }
+    friend Stereo operator- (Stereo a, Stereo b) noexcept  { return Stereo (_mm_sub_ps (a.lanes, b.lanes)); }
+    friend Stereo operator* (Stereo a, Stereo b) noexcept  { return Stereo (_mm_mul_ps (a.lanes, b.lanes)); }
+    friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_div_ps (a.lanes, b.lanes)); }
+
+    // Clipped to -1..1. Only for values known to be finite: min and max then agree
+    // with comparing against both bounds.
+    Stereo clipped() const noexcept
+    {
+        return Stereo (_mm_min_ps (_mm_max_ps (lanes, constants.minusOne), constants.one));
+    }
+
+    // NaN and the infinities become 0.
+    Stereo finiteOrZero() const noexcept
+    {
+        const auto magnitude = _mm_andnot_ps (constants.signBit, lanes);
+        return Stereo (_mm_and_ps (lanes, _mm_cmple_ps (magnitude, constants.largest)));
+    }
+
+    // Constants that the compiler would otherwise rebuild in a register on every
+    // use; defined out of line, they are read from memory instead.
+    struct Constants { __m128 signBit, largest, minusOne, one; };
+    static const Constants constants;
+
+private:
+    __m128 lanes;
+#else
+    Stereo (float left, float right) noexcept : values { left, right } {}
+    explicit Stereo (std::array<float, 2> pair) noexcept : values (pair) {}
+
+    float left() const noexcept                     { return values[0]; }
+    float right() const noexcept                    { return values[1]; }
+    std::array<float, 2> toArray() const noexcept   { return values; }
+
+    friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return { a.values[0] + b.values[0], a.values[1] + b.values[1] }; }
+    friend Stereo operator- (Stereo a, Stereo b) noexcept  { return { a.values[0] - b.values[0], a.values[1] - b.values[1] }; }
+    friend Stereo operator* (Stereo a, Stereo b) noexcept  { return { a.values[0] * b.values[0], a.values[1] * b.values[1] }; }
+    friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return { a.values[0] / b.values[0], a.values[1] / b.values[1] }; }
+
+    Stereo clipped() const noexcept        { return { clip (values[0]), clip (values[1]) }; }
+    Stereo finiteOrZero() const noexcept   { return { std::isfinite (values[0]) ? values[0] : 0.0f, std::isfinite (values[1]) ? values[1] : 0.0f }; }
+
+private:
+    static float clip (float x) noexcept  { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); }
+    std::array<float, 2> values;
+#endif
+};
+} // namespace ostra
