@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace ostra
 {
@@ -25,6 +26,7 @@ public:
         setSpeed (1, m * r);
         setSpeed (2, (m * r) * r);
         setSpeed (3, r * ((m * r) * r));
+        firstWeight.fill (weights[0]);
     }
 
     // Where the heads read: `offset` samples from the read pointer, in a ring of
@@ -36,8 +38,8 @@ public:
         halfCapacityLanes = { 0.5 * capacityLanes[0], 0.5 * capacityLanes[0] };
     }
 
-    float position (size_t k) const noexcept   { return positions[k]; }
-    float speed (size_t k) const noexcept      { return speeds[k]; }
+    float position (std::size_t k) const noexcept   { return positions[k]; }
+    float speed (std::size_t k) const noexcept      { return speeds[k]; }
 
     static float weightFor (float speed) noexcept
     {
@@ -64,12 +66,10 @@ public:
     }
 
 private:
-    void setSpeed (size_t k, float newSpeed) noexcept
+    void setSpeed (std::size_t k, float newSpeed) noexcept
     {
         speeds[k] = newSpeed;
         weights[k] = weightFor (newSpeed);
-        if (k == 0)
-            firstWeight.fill (weights[0]);
     }
 
     // One step through the span, starting again at the other end when the head runs
@@ -102,7 +102,7 @@ private:
         const auto* right = ring.channelData (RingBuffer::right);
         auto leftSum = 0.0f, rightSum = 0.0f;
 
-        for (size_t k = 0; k < count; ++k)
+        for (std::size_t k = 0; k < count; ++k)
         {
             const auto forLeft = step (positions[k], speeds[k], span);
             const auto forRight = step (forLeft, speeds[k], span);

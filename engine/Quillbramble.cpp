@@ -1,5 +1,6 @@
 #include "engine/Quillbramble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -20,7 +21,6 @@ namespace
     constexpr double towardFast = speedStep * 2.0;
     constexpr double towardSlow = speedStep * 0.25;
     constexpr double towardUnity = speedStep * 1.0;
-
 }
 
 Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> buffer)
@@ -104,11 +104,11 @@ std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
 
 // One frame for a fixed number of heads; updateParameters picks the instance.
 template <int headCount>
-std::array<float, 2> Quillbramble::processFrame (Quillbramble& e, std::array<float, 2> frame) noexcept
+std::array<float, 2> Quillbramble::processFrame (Quillbramble& e, std::array<float, 2> inputFrame) noexcept
 {
     // A NaN or an infinity would otherwise reach the feedback filter's memory and the
     // ring, and nothing ever clears them again: the instance would stay silent.
-    const auto input = Stereo (frame).finiteOrZero();
+    const auto input = Stereo (inputFrame).finiteOrZero();
 
     e.publishIfDue();
     e.moveReadPointer();
@@ -191,9 +191,8 @@ inline void Quillbramble::moveReadPointer() noexcept
 }
 
 // Each head wraps the read pointer before reading; nothing in the head loop moves
-// the pointer, so one wrap per frame is the same.
-// The pointer's speed is never negative, so it can run past the end of the ring but
-// never before its start.
+// the pointer, so one wrap per frame is the same. The pointer's speed is never
+// negative: it can run past the end of the ring, never before its start.
 inline void Quillbramble::wrapReadPointer() noexcept
 {
     const auto capacity = static_cast<float> (ring.getCapacity());
