@@ -246,7 +246,7 @@ private:
     // a * next + (1 - a) * at, as RingBuffer::interpolate.
     static __m128 interpolate (__m128 a, __m128 at, __m128 next) noexcept
     {
-        return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (Stereo::constants.one, a), at));
+        return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (_mm_load_ps (Stereo::constants.one), a), at));
     }
 
     // One channel's interpolated reads at four positions.

@@ -5,8 +5,16 @@
 namespace ostra
 {
 #if QUILLBRAMBLE_SSE2
+namespace
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+}
+
 const Stereo::Constants Stereo::constants {
-    _mm_set1_ps (-0.0f), _mm_set1_ps (std::numeric_limits<float>::max()), _mm_set1_ps (-1.0f), _mm_set1_ps (1.0f)
+    { -0.0f, -0.0f, -0.0f, -0.0f },
+    { largest, largest, largest, largest },
+    { -1.0f, -1.0f, -1.0f, -1.0f },
+    { 1.0f, 1.0f, 1.0f, 1.0f }
 };
 #endif
 } // namespace ostra

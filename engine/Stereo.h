@@ -43,19 +43,22 @@ public:
     // with comparing against both bounds.
     Stereo clipped() const noexcept
     {
-        return Stereo (_mm_min_ps (_mm_max_ps (lanes, constants.minusOne), constants.one));
+        return Stereo (_mm_min_ps (_mm_max_ps (lanes, _mm_load_ps (constants.minusOne)), _mm_load_ps (constants.one)));
     }
 
     // NaN and the infinities become 0.
     Stereo finiteOrZero() const noexcept
     {
-        const auto magnitude = _mm_andnot_ps (constants.signBit, lanes);
-        return Stereo (_mm_and_ps (lanes, _mm_cmple_ps (magnitude, constants.largest)));
+        const auto magnitude = _mm_andnot_ps (_mm_load_ps (constants.signBit), lanes);
+        return Stereo (_mm_and_ps (lanes, _mm_cmple_ps (magnitude, _mm_load_ps (constants.largest))));
     }
 
     // Constants that the compiler would otherwise rebuild in a register on every
     // use; defined out of line, they are read from memory instead.
-    struct Constants { __m128 signBit, largest, minusOne, one; };
+    struct Constants
+    {
+        alignas (16) float signBit[4], largest[4], minusOne[4], one[4];
+    };
     static const Constants constants;
 
 private:
