@@ -50,13 +50,13 @@ public:
     {
         const auto i = static_cast<int> (position);
         const auto a = static_cast<float> (position - static_cast<double> (i));
-        return a * samples[2 * (i + 1)] + (1.0f - a) * samples[2 * i];
+        return a * samples[2 * static_cast<std::ptrdiff_t> (i + 1)] + (1.0f - a) * samples[2 * static_cast<std::ptrdiff_t> (i)];
     }
 
     // The first sample of a channel; its samples follow two floats apart.
-    const float* channelData (Channel channel) const noexcept  { return frames.data() + channel; }
+    const float* channelData (Channel channel) const noexcept  { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
 
-    float slot (Channel channel, int index) const noexcept      { return frames[2 * static_cast<std::size_t> (index) + channel]; }
+    float slot (Channel channel, int index) const noexcept      { return frames[2 * static_cast<std::size_t> (index) + static_cast<std::size_t> (channel)]; }
 
 private:
     void store (int slotIndex, float leftValue, float rightValue) noexcept

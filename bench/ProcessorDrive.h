@@ -1,0 +1,80 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+// Drives the processor as a host does, with the engine benchmark's work: 512-frame
+// stereo blocks at 48 kHz, parameters moved once per block along the same slow path.
+// Moving the parameters is the host's work and is kept apart from the block's.
+class ProcessorDrive
+{
+public:
+    static constexpr int sampleRate = 48000;
+    static constexpr int blockSize = 512;
+
+    explicit ProcessorDrive (int heads)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        set ("nb_head", static_cast<float> (heads));
+        set ("dry_wet", 0.7f);
+        set ("feedback", 0.6f);
+    }
+
+    float runBlocks (long blocks)
+    {
+        auto sum = 0.0f;
+        for (long b = 0; b < blocks; ++b)
+        {
+            moveParameters();
+            sum += runBlock();
+        }
+        return sum;
+    }
+
+    // What the host does between blocks.
+    void moveParameters()
+    {
+        const auto t = static_cast<float> (block++ % 2000) / 2000.0f;
+        set ("buffer_size", 0.2f + 0.6f * t);
+        set ("read_speed", 0.5f + t);
+        set ("head_ratio", -1.3f + 0.2f * t);
+        set ("read_offset", 0.1f * t);
+    }
+
+    // One block; returns a sum of the output, so that nothing is optimised away.
+    float runBlock()
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            phase += 0.0135f;
+            if (phase > 6.2831853f)
+                phase -= 6.2831853f;
+            left[i] = 0.5f * std::sin (phase);
+            right[i] = -left[i];
+        }
+
+        processor.processBlock (buffer, midi);
+
+        auto sum = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+            sum += left[i] + right[i];
+        return sum;
+    }
+
+private:
+    void set (const char* id, float value)
+    {
+        auto* p = processor.valueTreeState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    QuillbrambleProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    long block = 0;
+    float phase = 0.0f;
+};

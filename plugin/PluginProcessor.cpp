@@ -1,0 +1,222 @@
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, step, skew;
+    bool symmetricSkew;
+    float defaultValue;
+};
+
+// In the host's order.
+constexpr ParameterSpec parameterSpecs[] {
+    { "dry_wet",     "Dry-Wet",      0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f },
+    { "read_speed",  "Read Speed",  -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f },
+    { "buffer_size", "Buffer Size",  0.0001f, 3.9f, 0.0001f,   0.3f,  false, 1.0f },
+    { "feedback",    "Feedback",     0.0f,    1.0f, 0.00001f,  0.5f,  false, 0.3f },
+    { "read_offset", "Heads Offset", -1.0f,   1.0f, 0.00001f,  1.0f,  false, 0.0f },
+    { "head_ratio",  "Head Ratio",  -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f },
+    { "nb_head",     "Head Number",  1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f },
+};
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& spec : parameterSpecs)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { spec.id },
+            spec.name,
+            juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step, spec.skew, spec.symmetricSkew },
+            spec.defaultValue));
+
+    return layout;
+}
+
+// What the engine runs with from prepareToPlay until the first block brings the
+// live values: freeze, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio,
+// readOffset.
+constexpr ostra::Quillbramble::Parameters startParameters { false, 0.5f, 0.01f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f };
+
+// The rate is truncated to an int and the ring holds eight seconds of it: a rate that
+// is not finite or too large for that is an undefined conversion, and one below the
+// engine's minimum leaves no room for its shortest distance.
+bool isUsableSampleRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate)
+        && sampleRate >= ostra::Quillbramble::minimumSampleRate
+        && sampleRate * 8.0 <= static_cast<double> (std::numeric_limits<int>::max());
+}
+} // namespace
+
+QuillbrambleProcessor::QuillbrambleProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, "Parameters", createParameterLayout()),
+      exchangeBuffer (std::make_shared<ostra::ExchangeBuffer>()),
+      engineParameters (startParameters),
+      engine (engineParameters, exchangeBuffer),
+      rawValues (findRawValues (valueTreeState))
+{
+}
+
+QuillbrambleProcessor::~QuillbrambleProcessor() = default;
+
+const juce::String QuillbrambleProcessor::getName() const
+{
+    return "Quillbramble";
+}
+
+void QuillbrambleProcessor::prepareToPlay (double sampleRate, int)
+{
+    if (! isUsableSampleRate (sampleRate))
+        return;
+
+    engine.prepare (static_cast<int> (sampleRate));
+    engine.updateParameters (engineParameters);
+}
+
+void QuillbrambleProcessor::releaseResources()
+{
+}
+
+QuillbrambleProcessor::RawValues QuillbrambleProcessor::findRawValues (const juce::AudioProcessorValueTreeState& tree) noexcept
+{
+    return { tree.getRawParameterValue ("dry_wet"),  tree.getRawParameterValue ("buffer_size"),
+             tree.getRawParameterValue ("read_speed"), tree.getRawParameterValue ("feedback"),
+             tree.getRawParameterValue ("head_ratio"), tree.getRawParameterValue ("nb_head"),
+             tree.getRawParameterValue ("read_offset") };
+}
+
+ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters() const noexcept
+{
+    const auto dryWet = rawValues.dryWet->load();
+    const auto bufferSize = rawValues.bufferSize->load();
+    const auto readSpeed = rawValues.readSpeed->load();
+    const auto feedback = rawValues.feedback->load();
+    const auto headRatio = rawValues.headRatio->load();
+    const auto headCount = rawValues.headCount->load();
+    const auto readOffset = rawValues.readOffset->load();
+
+    return { feedback >= 1.0f, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset };
+}
+
+void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    engine.updateParameters (readParameters());
+
+    const auto frames = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() == 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto out = engine.processStereo ({ left[i], right[i] });
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+    }
+    else
+    {
+        auto* mono = buffer.getWritePointer (0);
+
+        for (int i = 0; i < frames; ++i)
+            mono[i] = engine.processStereo ({ mono[i], 0.0f })[0];
+    }
+}
+
+double QuillbrambleProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool QuillbrambleProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool QuillbrambleProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool QuillbrambleProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* QuillbrambleProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QuillbrambleProcessor::hasEditor() const
+{
+    return true;
+}
+
+int QuillbrambleProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int QuillbrambleProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void QuillbrambleProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String QuillbrambleProcessor::getProgramName (int)
+{
+    // The VST3 wrapper publishes a program list, and VST3 validators fail a program
+    // without a name.
+    return wrapperType == wrapperType_VST3 ? "Default" : "";
+}
+
+void QuillbrambleProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void QuillbrambleProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = valueTreeState.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuillbrambleProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool QuillbrambleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuillbrambleProcessor();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/Quillbramble.h"
+#include "plugin/ExchangeBuffer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The object the host drives: seven parameters, one engine run frame by frame over
+// each block in place, mono or stereo.
+class QuillbrambleProcessor : public juce::AudioProcessor
+{
+public:
+    QuillbrambleProcessor();
+    ~QuillbrambleProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+    std::shared_ptr<ostra::ExchangeBuffer> exchangeBuffer;
+
+private:
+    // The tree's current plain values, in the order a block reads them.
+    struct RawValues
+    {
+        const std::atomic<float>* dryWet;
+        const std::atomic<float>* bufferSize;
+        const std::atomic<float>* readSpeed;
+        const std::atomic<float>* feedback;
+        const std::atomic<float>* headRatio;
+        const std::atomic<float>* headCount;
+        const std::atomic<float>* readOffset;
+    };
+
+    static RawValues findRawValues (const juce::AudioProcessorValueTreeState&) noexcept;
+    ostra::Quillbramble::Parameters readParameters() const noexcept;
+
+    // Declared after the tree and the exchange buffer: the engine is built from them
+    // and destroyed first.
+    ostra::Quillbramble::Parameters engineParameters;
+    ostra::Quillbramble engine;
+
+    // Looked up by id once, not per block: seven lookups cost the audio thread as
+    // much as a tenth of what the processor adds to the engine.
+    RawValues rawValues;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillbrambleProcessor)
+};

@@ -1,0 +1,196 @@
+#include "plugin/PluginProcessor.h"
+#include "tests/host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using Format = PluginHost::Format;
+
+void PrintTo (Format format, std::ostream* os)
+{
+    *os << PluginHost::nameOf (format);
+}
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// In the host order of the plug-in: id and display name.
+const std::pair<const char*, const char*> parameterTable[] {
+    { "dry_wet", "Dry-Wet" },         { "read_speed", "Read Speed" }, { "buffer_size", "Buffer Size" },
+    { "feedback", "Feedback" },       { "read_offset", "Heads Offset" }, { "head_ratio", "Head Ratio" },
+    { "nb_head", "Head Number" },
+};
+
+// Plain values, as text, in the parameters' host order.
+using Setting = std::array<const char*, 7>;
+const Setting firstSetting { "0.8", "0.75", "0.05", "0.4", "-0.2", "-1.5", "3" };
+const Setting secondSetting { "0.6", "-0.5", "0.12", "0.7", "-0.1", "1.25", "4" };
+
+// The wrappers add a bypass: VST3 after the plug-in's parameters, LV2 before them.
+// LV2 declares its parameters without an order, and JUCE's LV2 host sorts them by
+// their URIs, which end in the ids.
+juce::StringArray expectedNames (Format format)
+{
+    auto table = std::vector (std::begin (parameterTable), std::end (parameterTable));
+
+    if (format == Format::lv2)
+        std::sort (table.begin(), table.end(), [] (auto& a, auto& b) { return std::strcmp (a.first, b.first) < 0; });
+
+    juce::StringArray names;
+    for (const auto& entry : table)
+        names.add (entry.second);
+
+    if (format == Format::vst3)
+        names.add ("Bypass");
+    else
+        names.insert (0, "Bypass");
+
+    return names;
+}
+
+juce::AudioProcessorParameter* findByName (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* p : processor.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    return nullptr;
+}
+
+// Each value is entered as text, as in a host's entry field.
+void applySetting (juce::AudioProcessor& processor, const Setting& setting)
+{
+    for (size_t i = 0; i < setting.size(); ++i)
+    {
+        auto* p = findByName (processor, parameterTable[i].second);
+        p->setValueNotifyingHost (p->getValueForText (setting[i]));
+    }
+}
+
+std::vector<float> normalisedValues (juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+struct HostedPluginTest : testing::TestWithParam<Format>
+{
+    void SetUp() override
+    {
+        juce::String error;
+        hosted = host.load (GetParam(), error);
+        ASSERT_NE (hosted, nullptr) << error;
+        hosted->enableAllBuses();
+        hosted->prepareToPlay (rate, blockSize);
+        direct.prepareToPlay (rate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (hosted != nullptr)
+            hosted->releaseResources();
+    }
+
+    void processHosted (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        hosted->processBlock (buffer, midi);
+    }
+
+    PluginHost host;
+    std::unique_ptr<juce::AudioPluginInstance> hosted;
+    QuillbrambleProcessor direct;
+};
+} // namespace
+
+TEST_P (HostedPluginTest, ShowsTheSevenParametersInOrderAndTheWrappersBypass)
+{
+    juce::StringArray names;
+    for (auto* p : hosted->getParameters())
+        names.add (p->getName (100));
+
+    EXPECT_EQ (names.joinIntoString (", "), expectedNames (GetParam()).joinIntoString (", "));
+}
+
+TEST_P (HostedPluginTest, ProcessesLikeTheProcessorCalledDirectly)
+{
+    ASSERT_EQ (hosted->getTotalNumInputChannels(), 2);
+    ASSERT_EQ (hosted->getTotalNumOutputChannels(), 2);
+
+    juce::Random random { 5 };
+    juce::MidiBuffer midi;
+    auto differences = 0;
+    auto loudestLate = 0.0f;
+
+    for (int b = 0; b < 400; ++b)
+    {
+        if (b == 0 || b == 250)
+        {
+            const auto& setting = b == 0 ? firstSetting : secondSetting;
+            applySetting (*hosted, setting);
+            applySetting (direct, setting);
+        }
+
+        juce::AudioBuffer<float> ours (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ours.setSample (c, i, random.nextFloat() - 0.5f);
+
+        auto theirs = ours;
+        direct.processBlock (ours, midi);
+        processHosted (theirs);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                differences += ours.getSample (c, i) != theirs.getSample (c, i);
+                if (b >= 350)
+                    loudestLate = std::max (loudestLate, std::abs (ours.getSample (c, i)));
+            }
+    }
+
+    EXPECT_EQ (differences, 0);
+
+    // By then the heads are heard: the dry input alone stays within sqrt (0.4) / 2.
+    EXPECT_GT (loudestLate, 0.35f);
+}
+
+TEST_P (HostedPluginTest, GivesBackTheStateItWasGiven)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+
+    applySetting (*hosted, firstSetting);
+    processHosted (silence);
+    const auto saved = normalisedValues (*hosted);
+    juce::MemoryBlock state;
+    hosted->getStateInformation (state);
+
+    applySetting (*hosted, secondSetting);
+    processHosted (silence);
+    ASSERT_NE (normalisedValues (*hosted), saved);
+
+    hosted->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    silence.clear();
+    processHosted (silence);
+
+    const auto restored = normalisedValues (*hosted);
+    ASSERT_EQ (restored.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_NEAR (restored[i], saved[i], 1.0e-6f) << hosted->getParameters()[static_cast<int> (i)]->getName (100);
+
+    juce::MemoryBlock again;
+    hosted->getStateInformation (again);
+    EXPECT_EQ (again, state);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return PluginHost::nameOf (info.param).toStdString(); });

@@ -1,0 +1,113 @@
+#include "hostbinding/FourCharCode.h"
+#include "hostbinding/Registration.h"
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+using hostbinding::fourCharCode;
+using hostbinding::Registration;
+using Set = juce::AudioChannelSet;
+
+TEST (FourCharCode, FirstCharacterInTheMostSignificantByte)
+{
+    EXPECT_EQ (fourCharCode ("Ostr"), 0x4f737472u);
+    EXPECT_EQ (fourCharCode ("juce"), 0x6a756365u);
+}
+
+TEST (Registration, DeclaresTheIdentity)
+{
+    QuillbrambleProcessor processor;
+    const auto r = Registration::describe (processor);
+
+    EXPECT_EQ (r.name, "Quillbramble");
+    EXPECT_EQ (r.manufacturer, "Ostra");
+    EXPECT_EQ (r.effectIdentifier, "com.ostra.quillbramble");
+    EXPECT_EQ (r.manufacturerCode, fourCharCode ("Ostr"));
+    EXPECT_EQ (r.productCode, fourCharCode ("Quil"));
+    EXPECT_EQ (r.category, 0x2000u);
+    EXPECT_EQ (r.versionCode, 0x10002u);
+}
+
+TEST (Registration, DeclaresMonoAndStereoConfigurationsOnly)
+{
+    QuillbrambleProcessor processor;
+    const auto r = Registration::describe (processor);
+
+    struct Expected { Set channels; const char native[5]; const char offline[5]; };
+    const Expected expected[] {
+        { Set::mono(),   "jcaa", "jyaa" },
+        { Set::stereo(), "jcbb", "jybb" },
+    };
+
+    ASSERT_EQ (r.channelConfigurations.size(), std::size (expected));
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        const auto& c = r.channelConfigurations[i];
+        SCOPED_TRACE (expected[i].native);
+        EXPECT_EQ (c.input, expected[i].channels);
+        EXPECT_EQ (c.output, expected[i].channels);
+        EXPECT_EQ (c.nativeTypeCode, fourCharCode (expected[i].native));
+        EXPECT_EQ (c.offlineTypeCode, fourCharCode (expected[i].offline));
+    }
+
+    // Proposing layouts does not change the processor's own.
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST (Registration, ConfigurationsDoNotDependOnTheCurrentLayout)
+{
+    QuillbrambleProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout ({ { Set::mono() }, { Set::mono() } }));
+    EXPECT_EQ (Registration::describe (processor).channelConfigurations.size(), 2u);
+}
+
+TEST (Registration, DeclaresTheSevenParametersThenTheMasterBypass)
+{
+    QuillbrambleProcessor processor;
+    const auto r = Registration::describe (processor);
+
+    const std::pair<const char*, const char*> expected[] {
+        { "dry_wet", "Dry-Wet" },         { "read_speed", "Read Speed" }, { "buffer_size", "Buffer Size" },
+        { "feedback", "Feedback" },       { "read_offset", "Heads Offset" }, { "head_ratio", "Head Ratio" },
+        { "nb_head", "Head Number" },     { "MasterBypassID", "Master Bypass" },
+    };
+
+    ASSERT_EQ (r.parameters.size(), std::size (expected));
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        EXPECT_EQ (r.parameters[i].id, expected[i].first);
+        EXPECT_EQ (r.parameters[i].name, expected[i].second);
+    }
+}
+
+TEST (Registration, DeclaresTheCapabilities)
+{
+    QuillbrambleProcessor processor;
+    const auto r = Registration::describe (processor);
+
+    EXPECT_TRUE (r.offlineProcessing);
+    EXPECT_FALSE (r.sideChainInput);
+    EXPECT_EQ (r.auxiliaryOutputStems, 0);
+    EXPECT_FALSE (r.midiInput);
+    EXPECT_FALSE (r.midiOutput);
+    EXPECT_EQ (r.meters, 0);
+    EXPECT_FALSE (r.genericEditor);
+    EXPECT_EQ (r.latencySamples, 0);
+}
+
+TEST (Registration, TheSettingsChunkCarriesTheStateBlock)
+{
+    QuillbrambleProcessor processor;
+    processor.valueTreeState.getParameter ("nb_head")->setValueNotifyingHost (1.0f);
+    const auto r = Registration::describe (processor);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    EXPECT_EQ (r.settingsChunk.type, fourCharCode ("juce"));
+    EXPECT_GT (state.getSize(), 0u);
+    EXPECT_EQ (r.settingsChunk.data, state);
+}
