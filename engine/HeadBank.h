@@ -138,7 +138,7 @@ private:
         const auto rightFrames = twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1)));
         const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0));   // left at i, i + 1, right at j, j + 1
         const auto sample = interpolate (a, _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)),
-                                         _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)));
+                                         _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)), Stereo::constant (1.0f));
         return Stereo (_mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
     }
 
@@ -243,10 +243,11 @@ private:
         return _mm_loadu_ps (frames + 2 * static_cast<std::ptrdiff_t> (slot));
     }
 
-    // a * next + (1 - a) * at, as RingBuffer::interpolate.
-    static __m128 interpolate (__m128 a, __m128 at, __m128 next) noexcept
+    // a * next + (1 - a) * at, as RingBuffer::interpolate; `one` holds 1 in the lanes
+    // that are used.
+    static __m128 interpolate (__m128 a, __m128 at, __m128 next, __m128 one) noexcept
     {
-        return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (_mm_load_ps (Stereo::constants.one), a), at));
+        return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (one, a), at));
     }
 
     // One channel's interpolated reads at four positions.
@@ -266,7 +267,7 @@ private:
                                              count > 3 ? twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (highIndex, 1))) : _mm_setzero_ps(),
                                              pick);
         return interpolate (a, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)),
-                            _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)));
+                            _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)), _mm_set1_ps (1.0f));
     }
 #endif
 

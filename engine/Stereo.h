@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace ostra
 {
@@ -43,23 +44,20 @@ public:
     // with comparing against both bounds.
     Stereo clipped() const noexcept
     {
-        return Stereo (_mm_min_ps (_mm_max_ps (lanes, _mm_load_ps (constants.minusOne)), _mm_load_ps (constants.one)));
+        return Stereo (_mm_min_ps (_mm_max_ps (lanes, constant (-1.0f)), constant (1.0f)));
     }
 
     // NaN and the infinities become 0.
     Stereo finiteOrZero() const noexcept
     {
-        const auto magnitude = _mm_andnot_ps (_mm_load_ps (constants.signBit), lanes);
-        return Stereo (_mm_and_ps (lanes, _mm_cmple_ps (magnitude, _mm_load_ps (constants.largest))));
+        const auto magnitude = _mm_andnot_ps (constant (-0.0f), lanes);
+        return Stereo (_mm_and_ps (lanes, _mm_cmple_ps (magnitude, constant (std::numeric_limits<float>::max()))));
     }
 
-    // Constants that the compiler would otherwise rebuild in a register on every
-    // use; defined out of line, they are read from memory instead.
-    struct Constants
-    {
-        alignas (16) float signBit[4], largest[4], minusOne[4], one[4];
-    };
-    static const Constants constants;
+    // `value` in both channel lanes. The spare lanes hold 0 so that the compiler keeps
+    // the constant in memory, where instructions read it directly, instead of
+    // spreading one float across a register on every use.
+    static __m128 constant (float value) noexcept  { return _mm_setr_ps (value, value, 0.0f, 0.0f); }
 
 private:
     __m128 lanes;
