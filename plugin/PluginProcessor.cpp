@@ -1,5 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+#include "plugin/StateBlock.h"
+#include "plugin/StateRestore.h"
+
 #include <cmath>
 #include <limits>
 
@@ -159,7 +163,7 @@ bool QuillbrambleProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* QuillbrambleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillbrambleEditor (*this);
 }
 
 bool QuillbrambleProcessor::hasEditor() const
@@ -194,16 +198,12 @@ void QuillbrambleProcessor::changeProgramName (int, const juce::String&)
 
 void QuillbrambleProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = valueTreeState.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    StateBlock::write (valueTreeState.copyState(), destData);
 }
 
 void QuillbrambleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    StateRestore::apply (valueTreeState, StateBlock::read (data, sizeInBytes));
 }
 
 bool QuillbrambleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/host/HostedState.h"
 #include "tests/host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,33 @@ std::vector<float> normalisedValues (juce::AudioProcessor& processor)
     for (auto* p : processor.getParameters())
         values.push_back (p->getValue());
     return values;
+}
+
+juce::String documentOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
+}
+
+// The processor's block as only a restore makes it: the root's letter case, an
+// attribute and a child that the plug-in does not know, all written back.
+juce::MemoryBlock withUnknownContent (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock own;
+    processor.getStateInformation (own);
+    const auto text = documentOf (own)
+                          .replace ("<Parameters>", "<parameters origin=\"host test\"><Unknown a=\"b\"/>")
+                          .replace ("</Parameters>", "</parameters>");
+
+    juce::MemoryOutputStream edited;
+    edited.write (own.getData(), 4);
+    edited.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    edited << text;
+    edited.writeByte (0);
+    processor.setStateInformation (edited.getData(), static_cast<int> (edited.getDataSize()));
+
+    juce::MemoryBlock restored;
+    processor.getStateInformation (restored);
+    return restored;
 }
 
 struct HostedPluginTest : testing::TestWithParam<Format>
@@ -190,6 +218,50 @@ TEST_P (HostedPluginTest, GivesBackTheStateItWasGiven)
     juce::MemoryBlock again;
     hosted->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+TEST_P (HostedPluginTest, CarriesTheProcessorsOwnBlock)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    applySetting (*hosted, firstSetting);
+    applySetting (direct, firstSetting);
+    processHosted (silence);
+
+    juce::MemoryBlock hostState, own;
+    hosted->getStateInformation (hostState);
+    direct.getStateInformation (own);
+    EXPECT_EQ (HostedState::pluginBlock (GetParam(), hostState), own);
+}
+
+TEST_P (HostedPluginTest, RestoresABlockIntoANewInstanceAndSavesItByteForByte)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    applySetting (*hosted, firstSetting);
+    processHosted (silence);
+    juce::MemoryBlock hostState;
+    hosted->getStateInformation (hostState);
+
+    applySetting (direct, firstSetting);
+    const auto block = withUnknownContent (direct);
+    ASSERT_TRUE (documentOf (block).contains ("<parameters origin=\"host test\"><Unknown a=\"b\"/><PARAM"));
+    const auto given = HostedState::withPluginBlock (GetParam(), hostState, block);
+
+    juce::String error;
+    const auto other = host.load (GetParam(), error);
+    ASSERT_NE (other, nullptr) << error;
+    other->enableAllBuses();
+    other->prepareToPlay (rate, blockSize);
+    other->setStateInformation (given.getData(), static_cast<int> (given.getSize()));
+    juce::MidiBuffer midi;
+    silence.clear();
+    other->processBlock (silence, midi);
+
+    juce::MemoryBlock saved;
+    other->getStateInformation (saved);
+    other->releaseResources();
+
+    EXPECT_EQ (HostedState::pluginBlock (GetParam(), saved), block);
+    EXPECT_EQ (saved, given);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (Format::vst3, Format::lv2),

@@ -1,0 +1,86 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/HeadDisplay.h"
+
+#include "plugin/PluginProcessor.h"
+
+QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
+    : AudioProcessorEditor (p),
+      exchangeBuffer (p.exchangeBuffer),
+      audioProcessor (p)
+{
+    auto& tree = audioProcessor.valueTreeState;
+    readSpeedAttachment = std::make_unique<SliderAttachment> (tree, "read_speed", readSpeedSlider);
+    feedbackAttachment = std::make_unique<SliderAttachment> (tree, "feedback", feedbackSlider);
+    bufferSizeAttachment = std::make_unique<SliderAttachment> (tree, "buffer_size", bufferSizeSlider);
+    dryWetAttachment = std::make_unique<SliderAttachment> (tree, "dry_wet", dryWetSlider);
+    nbHeadAttachment = std::make_unique<SliderAttachment> (tree, "nb_head", nbHeadSlider);
+    readOffsetAttachment = std::make_unique<SliderAttachment> (tree, "read_offset", readOffsetSlider);
+    headRatioAttachment = std::make_unique<SliderAttachment> (tree, "head_ratio", headRatioSlider);
+
+    background.layout = &ringLayout;
+
+    // The first child lies under everything else. Its picture changes only with the
+    // layout, so it is kept as an image and the 16 ms repaints only blit it.
+    addAndMakeVisible (background);
+    background.setBufferedToImage (true);
+
+    for (auto* slider : ringSliders())
+    {
+        addAndMakeVisible (*slider);
+        slider->setLookAndFeel (&emptyKnob);
+        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, slider->getTextBoxHeight());
+    }
+
+    startTimer (16);
+
+    setResizable (true, true);
+    constrainer.setFixedAspectRatio (1.0);
+    constrainer.setMinimumWidth (500);
+    setConstrainer (&constrainer);
+
+    setSize (ringLayout.size, ringLayout.size);
+}
+
+QuillbrambleEditor::~QuillbrambleEditor() = default;
+
+std::array<circleSlider*, 7> QuillbrambleEditor::ringSliders() noexcept
+{
+    return { &readOffsetSlider, &bufferSizeSlider, &readSpeedSlider, &feedbackSlider,
+             &headRatioSlider, &nbHeadSlider, &dryWetSlider };
+}
+
+// The head display, over the panel and the controls, drawn from the values the
+// audio side last published.
+void QuillbrambleEditor::paintOverChildren (juce::Graphics& g)
+{
+    ringLayout.update (juce::jmin (getWidth(), getHeight()));
+
+    // Never wait for the audio side: when it holds the lock, the previous copy is drawn.
+    if (exchangeBuffer->mutex.try_lock())
+    {
+        snapshot = exchangeBuffer->values;
+        exchangeBuffer->mutex.unlock();
+    }
+
+    HeadDisplay (g, ringLayout, snapshot, { thickStroke, hairlineStroke, thinStroke }).draw();
+}
+
+void QuillbrambleEditor::resized()
+{
+    // A host may impose a size that is not square: the rings then fill the smaller
+    // side, anchored at the top-left corner.
+    ringLayout.update (juce::jmin (getWidth(), getHeight()));
+    background.setBounds (0, 0, getWidth(), getHeight());
+
+    const auto sliders = ringSliders();
+
+    for (size_t i = 0; i < sliders.size(); ++i)
+        sliders[i]->setBounds (ringLayout.rings[i + 1]->toNearestInt());
+}
+
+void QuillbrambleEditor::timerCallback()
+{
+    repaint();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "editor/BackgroundComponent.h"
+#include "editor/EmptyKnob.h"
+#include "editor/RingLayout.h"
+#include "editor/circleSlider.h"
+#include "plugin/ExchangeBuffer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class QuillbrambleProcessor;
+
+// The plug-in window: seven invisible ring controls, one per parameter, stacked over
+// the painted panel, in a square no narrower than 500 that repaints every 16 ms.
+class QuillbrambleEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    explicit QuillbrambleEditor (QuillbrambleProcessor&);
+    ~QuillbrambleEditor() override;
+
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    // The controls of rings 1 to 7, outermost first: also their stacking order.
+    std::array<circleSlider*, 7> ringSliders() noexcept;
+
+    // Declared first so that it outlives the sliders that use it.
+    EmptyKnob emptyKnob;
+    RingLayout ringLayout;
+    juce::ComponentBoundsConstrainer constrainer;
+
+    circleSlider readSpeedSlider, feedbackSlider, bufferSizeSlider, dryWetSlider, nbHeadSlider,
+                 headRatioSlider, readOffsetSlider;
+
+    BackgroundComponent background;
+
+    // After the sliders, so that each attachment goes before its slider.
+    std::unique_ptr<SliderAttachment> readSpeedAttachment, feedbackAttachment, bufferSizeAttachment,
+                                      dryWetAttachment, nbHeadAttachment, headRatioAttachment,
+                                      readOffsetAttachment;
+
+    std::shared_ptr<ostra::ExchangeBuffer> exchangeBuffer;
+    ostra::ExchangeBuffer::Values snapshot {};
+
+    juce::PathStrokeType thickStroke { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    juce::PathStrokeType hairlineStroke { 0.001f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    juce::PathStrokeType thinStroke { 0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+
+    QuillbrambleProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillbrambleEditor)
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Makes a restored tree the parameter tree's state. The framework's replaceState
+// connects each parameter to the last child whose "id" names it, whatever its tag,
+// but it would give a parameter that no child names its default value instead of
+// keeping the current one, and it would hand a "value" of "nan" to the parameter,
+// and so to the engine, as it stands.
+class StateRestore
+{
+public:
+    // Does nothing unless the tree's type is the parameter tree's, ignoring case.
+    static void apply (juce::AudioProcessorValueTreeState&, juce::ValueTree restored);
+
+private:
+    static void readNotANumberAsZero (const juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
+    static void addMissingChildren (juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
+};

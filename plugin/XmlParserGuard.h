@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Whether the framework's XML parser (JUCE 7.0.5's XmlDocument) can read a text
+// without harming the host. It walks the text as that parser does and refuses:
+// - elements nested deeper than maximumDepth: the parser and the tree code after it
+//   recurse once per level, and a host thread's stack may be as small as 512 KB;
+// - a document type declaration: the parser expands its entities recursively, with
+//   no end for an entity that names itself;
+// - a hexadecimal character reference cut off by the end of the text, where the
+//   parser steps over the text's terminating zero;
+// - a processing instruction followed by text inside an element, which the parser
+//   reads again and again without end.
+// Text that is not valid UTF-8 must be refused before it becomes a juce::String.
+class XmlParserGuard
+{
+public:
+    // About 300 bytes of stack per level in an optimised build: 256 levels take
+    // under 100 KB. A saved state nests two levels.
+    static constexpr int maximumDepth = 256;
+
+    static bool isSafeToParse (const juce::String& text);
+};

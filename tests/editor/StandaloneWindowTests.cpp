@@ -1,0 +1,225 @@
+#include "editor/RingLayout.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/editor/Ink.h"
+#include "tests/editor/WindowCloser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+// The Standalone app in a real X window on a virtual screen: its picture, and a drag
+// with the real pointer, seen from outside through the state the app saves on quitting.
+namespace
+{
+// A program started by a test, killed when the test is done with it.
+struct Program
+{
+    ~Program()
+    {
+        if (process.isRunning())
+            process.kill();
+    }
+
+    juce::ChildProcess process;
+};
+
+// Runs a command to its end, at most 20 s, and returns what it printed.
+juce::String run (juce::StringArray command)
+{
+    command.insert (0, "20");
+    command.insert (0, "timeout");
+    Program program;
+    return program.process.start (command, juce::ChildProcess::wantStdOut) ? program.process.readAllProcessOutput()
+                                                                           : juce::String();
+}
+
+// An X server of our own on the first free display; `name` stays empty if it cannot start.
+struct VirtualDisplay
+{
+    VirtualDisplay()
+    {
+        // With -displayfd the server picks a free display and prints its number once it
+        // accepts connections.
+        if (! server.process.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" },
+                                    juce::ChildProcess::wantStdOut))
+            return;
+
+        juce::String number;
+        for (char c = 0; server.process.readProcessOutput (&c, 1) == 1 && c != '\n';)
+            number += c;
+
+        if (number.isNotEmpty() && number.containsOnly ("0123456789"))
+            name = ":" + number;
+    }
+
+    Program server;
+    juce::String name;
+};
+
+bool isBlank (const juce::Image& image)
+{
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != first)
+                return false;
+    return true;
+}
+
+// The editor's top-left corner on the screen: where the first row white all across the
+// editor's width starts. Ring 0's top row is white, and nothing else on the screen is.
+std::optional<juce::Point<int>> findEditor (const juce::Image& screen, int width)
+{
+    for (int y = 0; y < screen.getHeight(); ++y)
+    {
+        auto whiteRun = 0;
+        for (int x = 0; x < screen.getWidth(); ++x)
+        {
+            whiteRun = ink::of (screen, x, y) == 0 ? whiteRun + 1 : 0;
+            if (whiteRun == width)
+                return juce::Point<int> (x - width + 1, y);
+        }
+    }
+    return {};
+}
+} // namespace
+
+class StandaloneWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (display.name.isEmpty())
+            GTEST_SKIP() << "Xvfb cannot start here, so there is no X display to open the Standalone window on";
+
+        // A home of its own: the app keeps its settings, and the state it saves on
+        // quitting, in ~/.config/Quillbramble.settings.
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillbramble-window", "");
+        ASSERT_TRUE (home.createDirectory());
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("DISPLAY", display.name.toRawUTF8(), 1);
+
+        closer = std::make_unique<WindowCloser> (display.name.toStdString());
+        ASSERT_TRUE (closer->isConnected());
+        ASSERT_TRUE (app.process.start (QUILLBRAMBLE_STANDALONE, 0));
+
+        window = run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillbramble$" })
+                     .upToFirstOccurrenceOf ("\n", false, false).getLargeIntValue();
+        ASSERT_NE (window, 0) << "no Quillbramble window appeared";
+
+        // The window is mapped before it is painted: wait for the editor to show.
+        for (auto attempts = 0; attempts < 100 && ! editor; ++attempts)
+        {
+            screen = screenshot();
+            editor = findEditor (screen, layout.size);
+            if (! editor)
+                juce::Thread::sleep (200);
+        }
+    }
+
+    void TearDown() override
+    {
+        home.deleteRecursively();
+    }
+
+    juce::Image screenshot() const
+    {
+        const auto file = home.getChildFile ("screen.png");
+        run ({ "import", "-window", "root", file.getFullPathName() });
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const  { return *editor + inEditor; }
+
+    // Closes the window as a user would and returns the state the app saved on quitting.
+    juce::MemoryBlock quitAndReadSavedState()
+    {
+        juce::MemoryBlock state;
+
+        if (! closer->close ((unsigned long) window))
+            return state;
+
+        EXPECT_TRUE (app.process.waitForProcessToFinish (20000)) << "the app did not quit when its window was closed";
+        const juce::PropertiesFile settings (home.getChildFile (".config/Quillbramble.settings"), {});
+        state.fromBase64Encoding (settings.getValue ("filterState"));
+        return state;
+    }
+
+    VirtualDisplay display;
+    juce::File home;
+    std::unique_ptr<WindowCloser> closer;
+    Program app;
+    juce::int64 window = 0;
+    juce::Image screen;
+    std::optional<juce::Point<int>> editor;
+    RingLayout layout;
+};
+
+TEST_F (StandaloneWindow, ShowsTheGuideCirclesWhereTheLayoutPutsThem)
+{
+    ASSERT_TRUE (screen.isValid());
+    ASSERT_FALSE (isBlank (screen)) << "the screen shows nothing";
+    ASSERT_TRUE (editor.has_value()) << "no white editor " << layout.size << " wide on the screen";
+
+    const auto centre = onScreen ({ (int) layout.centre, (int) layout.centre }).toFloat();
+    const auto w = layout.ringWidth;
+    const auto guideRadius = [w] (const juce::Rectangle<float>& square) { return square.getWidth() / 2.0f - w / 2.0f; };
+
+    const auto solid = ink::around (screen, centre, guideRadius (layout.dryWetBounds) + 10.0f, 1000);
+    EXPECT_EQ (ink::dashes (solid).cover, 1.0f) << "solid circle";
+
+    for (const auto* square : { &layout.readSpeedBounds, &layout.bufferSizeBounds, &layout.feedbackBounds })
+    {
+        const auto dashes = ink::dashes (ink::around (screen, centre, guideRadius (*square), 4000));
+        EXPECT_GT (dashes.count, 40) << "circle of radius " << guideRadius (*square);
+        EXPECT_GT (dashes.cover, 0.1f) << "circle of radius " << guideRadius (*square);
+        EXPECT_LT (dashes.cover, 0.9f) << "circle of radius " << guideRadius (*square);
+    }
+
+    // Between the circles, the panel is white. Straight down, the head display marks
+    // the read pointer and the heads of a record not yet published (no audio runs here).
+    for (const auto radius : { 16.0f, 83.0f, 152.0f, 189.0f, 235.0f })
+    {
+        const auto inked = ink::around (screen, centre, radius, 1000, ink::white + 1);
+        for (size_t k = 0; k < inked.size(); ++k)
+        {
+            const auto straightDown = std::abs (static_cast<int> (k) - 500) <= 10;
+            EXPECT_TRUE (! inked[k] || straightDown) << "radius " << radius << ", point " << k;
+        }
+    }
+}
+
+TEST_F (StandaloneWindow, ARealDragOnARingMovesOnlyItsParameter)
+{
+    ASSERT_TRUE (editor.has_value()) << "no white editor " << layout.size << " wide on the screen";
+
+    // Up by 60 pixels, from the middle of the read-offset band above the centre.
+    const auto from = onScreen ({ (int) layout.centre, (int) (layout.readOffsetBounds.getY() + layout.ringWidth / 2.0f) });
+    const auto x = juce::String (from.x), y = juce::String (from.y);
+    run ({ "xdotool", "mousemove", x, y, "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+           "mousemove", x, juce::String (from.y - 30), "sleep", "0.2",
+           "mousemove", x, juce::String (from.y - 60), "sleep", "0.2", "mouseup", "1", "sleep", "0.2" });
+
+    const auto state = quitAndReadSavedState();
+    ASSERT_GT (state.getSize(), 0u) << "the app saved no state on quitting";
+
+    QuillbrambleProcessor saved, untouched;
+    saved.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto* id : { "read_offset", "buffer_size", "read_speed", "feedback", "head_ratio", "nb_head", "dry_wet" })
+    {
+        const auto before = untouched.valueTreeState.getParameter (id)->getValue();
+        const auto after = saved.valueTreeState.getParameter (id)->getValue();
+
+        // A control's whole range spans 250 pixels of drag.
+        if (juce::String (id) == "read_offset")
+        {
+            EXPECT_NEAR (after, before + 60.0f / 250.0f, 0.005f) << id;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (after, before) << id;
+        }
+    }
+}

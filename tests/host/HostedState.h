@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tests/host/PluginHost.h"
+
+// Where each host keeps the plug-in's own state block inside the state it saves.
+// VST3: JUCE's host saves a binary XML "VST3PluginState" whose "IComponent" text is
+// the component's state in JUCE's base64, and the plug-in's wrapper puts its private
+// data after the block. LV2: lilv saves Turtle, with the block as the base64 string
+// of the wrapper's "StateString" property.
+class HostedState
+{
+public:
+    // Empty when the host's state carries no block.
+    static juce::MemoryBlock pluginBlock (PluginHost::Format, const juce::MemoryBlock& hostState);
+
+    // The host's state with its block replaced by another.
+    static juce::MemoryBlock withPluginBlock (PluginHost::Format, const juce::MemoryBlock& hostState,
+                                              const juce::MemoryBlock& pluginBlock);
+
+private:
+    struct Range { int start, end; };
+
+    static juce::MemoryBlock decoded (const juce::String& base64);
+    static size_t blockSize (const juce::MemoryBlock& startingWithABlock);
+    static Range stateStringIn (const juce::String& turtle);
+    static std::unique_ptr<juce::XmlElement> vst3State (const juce::MemoryBlock& hostState);
+};

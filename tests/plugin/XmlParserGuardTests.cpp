@@ -1,0 +1,96 @@
+#include "plugin/XmlParserGuard.h"
+#include "tests/plugin/StateBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using stateblocks::repeated;
+
+namespace
+{
+constexpr int limit = XmlParserGuard::maximumDepth;
+
+bool isSafe (const std::string& text)
+{
+    return XmlParserGuard::isSafeToParse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+}
+
+// Elements on the longest path from the root down, text elements aside.
+int depthOf (const juce::XmlElement& xml)
+{
+    int deepest = 0;
+    for (const auto* child : xml.getChildIterator())
+        if (! child->isTextElement())
+            deepest = std::max (deepest, depthOf (*child));
+    return deepest + 1;
+}
+} // namespace
+
+// Each way of writing a document whose elements with content nest `levels` deep,
+// including markup that a walk blind to the parser's rules would miscount.
+TEST (XmlParserGuard, AcceptsNestingUpToItsLimitAndNoDeeper)
+{
+    struct Case { const char* name; std::function<std::string (int levels)> text; };
+    const Case cases[] {
+        { "plain", [] (int n) { return repeated ("<a>", n) + repeated ("</a>", n); } },
+        { "close tags in values", [] (int n) { return repeated ("<a v=\"</a>\" w='/>'>", n) + repeated ("</a>", n); } },
+        { "close tags in comments and CDATA", [] (int n) { return repeated ("<a><!-- </a> --><![CDATA[</a>]]>", n) + repeated ("</a>", n); } },
+        { "empty-element marks in text", [] (int n) { return repeated ("<a>/>", n) + repeated ("</a>", n); } },
+        { "a quote after an unquoted value", [] (int n) {
+              return "<r>" + repeated ("<b x=y \"<a>", n - 1) + repeated ("</a>", n - 1) + "</r>"; } },
+        { "processing instructions and entities", [] (int n) {
+              return "<?xml version=\"1.0\"?>" + repeated ("<a>&amp;&#60;<?p </a>?>", n) + repeated ("</a>", n); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (isSafe (c.text (limit + 1)));
+
+        const auto deepest = c.text (limit);
+        ASSERT_TRUE (isSafe (deepest));
+
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (deepest.data(), static_cast<int> (deepest.size())));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (depthOf (*xml), limit);
+    }
+}
+
+// The parser reads an entity whose name starts with a tag as elements, at the depth
+// where it stands.
+TEST (XmlParserGuard, CountsElementsReadFromAnEntity)
+{
+    EXPECT_TRUE (isSafe ("<r>&" + repeated ("<a>", limit - 1) + ";</r>"));
+    EXPECT_FALSE (isSafe ("<r>&" + repeated ("<a>", limit) + ";</r>"));
+    EXPECT_FALSE (isSafe (repeated ("<a>", limit - 1) + "&" + repeated ("<b>", 2) + ";"));
+}
+
+TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
+{
+    struct Case { const char* text; bool safe; };
+    const Case cases[] {
+        { "", true },
+        { "<a b=\"1\"/>", true },
+        { "<!DOCTYPE a><a/>", false },
+        { "<?xml version=\"1.0\"?> <!-- c --> <!DOCTYPE a [<!ENTITY e \"&&e;\">]><a>&e;</a>", false },
+        { "<a b=\"<!DOCTYPE a>\"/>", true },
+        { "<a>&#x41;&#X42;&#67;</a>", true },
+        { "<a>&#x", false },
+        { "<a>&#x4142", false },
+        { "<a>&#x123456789", true },
+        { "<a>&#12", true },
+        { "<a b=\"&#x41", false },
+        { "<a>&<b>&#x41;</a>", false },
+        { "<a>&<b>&#65;</a>", true },
+        { "<a/>&#x", true },
+        { "<a><?p?>x</a>", false },
+        { "<a> <!-- c --> <?p?>&amp;</a>", false },
+        { "<a>x<?p?></a>", true },
+        { "<a> <?p?><b/></a>", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isSafe (c.text), c.safe) << c.text;
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "tests/plugin/ProcessorHarness.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <utility>
+#include <vector>
+
+// Runs the built tool as a user does, on small files written into a scratch folder,
+// and drives a processor directly to hold its results against.
+namespace toolharness
+{
+using Values = std::vector<std::pair<const char*, float>>;
+
+struct Run
+{
+    int exitCode;
+    juce::String output;
+};
+
+// Arguments go to the program as they are, not through a shell.
+inline Run runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { QUILLBRAMBLE_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return { -1, "cannot start " QUILLBRAMBLE_TOOL };
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (-1);
+    return { static_cast<int> (process.getExitCode()), output };
+}
+
+struct Audio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    int bitsPerSample = 0;
+    juce::String formatName;
+};
+
+inline std::unique_ptr<juce::AudioFormat> formatNamed (const juce::String& name)
+{
+    if (name == "WAV")
+        return std::make_unique<juce::WavAudioFormat>();
+
+    if (name == "AIFF")
+        return std::make_unique<juce::AiffAudioFormat>();
+
+    return std::make_unique<juce::FlacAudioFormat>();
+}
+
+inline void write (const juce::File& file, const juce::String& formatName, const juce::AudioBuffer<float>& samples,
+                   double sampleRate, int bitsPerSample)
+{
+    // A stream on an existing file would append to it.
+    file.deleteFile();
+    auto format = formatNamed (formatName);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, static_cast<unsigned int> (samples.getNumChannels()),
+        bitsPerSample, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+}
+
+inline Audio read (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
+
+    if (reader == nullptr)
+        return {};
+
+    Audio audio { juce::AudioBuffer<float> (static_cast<int> (reader->numChannels),
+                                            static_cast<int> (reader->lengthInSamples)),
+                  reader->sampleRate, static_cast<int> (reader->bitsPerSample), reader->getFormatName() };
+    reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+inline juce::AudioBuffer<float> noise (int numChannels, int numFrames)
+{
+    juce::AudioBuffer<float> samples (numChannels, numFrames);
+    juce::Random random (numChannels * 1000 + numFrames);
+    harness::fillNoise (samples, random);
+    return samples;
+}
+
+// What a host gets from the processor: the values set, the layout of the input's
+// channels, blocks of blockSize frames over the input and then tailFrames of silence.
+inline juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input, double sampleRate,
+                                                 const Values& values, int blockSize, int tailFrames)
+{
+    QuillbrambleProcessor processor;
+
+    for (const auto& [id, value] : values)
+        harness::setPlain (processor, id, value);
+
+    const auto channels = juce::AudioChannelSet::canonicalChannelSet (input.getNumChannels());
+    EXPECT_TRUE (processor.setBusesLayout ({ { channels }, { channels } }));
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples() + tailFrames);
+    output.clear();
+
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        output.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto frames = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, frames);
+        processor.processBlock (block, midi);
+    }
+
+    return output;
+}
+
+// The shortest text that reads back as the same float.
+inline juce::String text (float value)
+{
+    char digits[32];
+    const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
+    return juce::String (digits, static_cast<size_t> (end - digits));
+}
+
+inline juce::StringArray options (const Values& values)
+{
+    juce::StringArray arguments;
+
+    for (const auto& [id, value] : values)
+        arguments.addArray ({ "--" + juce::String (id), text (value) });
+
+    return arguments;
+}
+
+inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return largest;
+}
+
+// A scratch folder per test, gone afterwards.
+struct ToolTest : testing::Test
+{
+    ToolTest()
+    {
+        folder.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    juce::File file (const juce::String& name) const
+    {
+        return folder.getChildFile (name);
+    }
+
+    // Hidden files too: the tool's unfinished outputs are hidden.
+    static juce::StringArray fileNames (const juce::File& in)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (in, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    const juce::File folder = juce::File::createTempFile ("quillbramble-tool-tests");
+};
+} // namespace toolharness

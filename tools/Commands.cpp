@@ -1,0 +1,103 @@
+#include "tools/Commands.h"
+
+#include "plugin/PluginProcessor.h"
+#include "tools/AudioInput.h"
+#include "tools/AudioOutput.h"
+#include "tools/CommandLine.h"
+#include "tools/Demo.h"
+#include "tools/EditorSnapshot.h"
+#include "tools/OutputFile.h"
+#include "tools/ParameterOptions.h"
+#include "tools/ProgressBar.h"
+#include "tools/Renderer.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int maximumBlockSize = 65536;
+constexpr double maximumTailSeconds = 3600.0;
+constexpr int defaultSnapshotSize = 600;
+
+const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--state FILE] [--save-state FILE] "
+                                 "[--block N] [--tail SECONDS]";
+const juce::String snapshotUsage = "quillbramble snapshot OUT.png [--size N] [--ID V]... [--state FILE]";
+const juce::String demoUsage = "quillbramble demo [DIR]";
+} // namespace
+
+juce::String Commands::usage()
+{
+    const QuillbrambleProcessor processor;
+
+    return "usage:\n  " + renderUsage + "\n"
+           "      processes a WAV, AIFF or FLAC file, mono or stereo, at its own rate, and writes OUT\n"
+           "      in the same format and bit depth\n  "
+           + snapshotUsage + "\n"
+           "      runs the processor on a built-in signal, then draws the editor at N x N\n  "
+           + demoUsage + "\n"
+           "      renders a built-in signal through three settings into DIR (default quillbramble-demo)\n"
+           "\nparameters, in plain units:\n"
+           + ParameterOptions::describe (processor)
+           + "\nother options:\n"
+             "  --state FILE        a saved state, loaded before the parameters given\n"
+             "  --save-state FILE   writes the state the render ran with\n"
+             "  --block N           frames per block, 1 to " + juce::String (maximumBlockSize)
+           + " (default " + juce::String (Renderer::defaultBlockSize) + ")\n"
+             "  --tail SECONDS      silence fed in after IN to let the buffer ring out, 0 to "
+           + juce::String (maximumTailSeconds) + " (default 0)\n"
+             "  --size N            picture size, " + juce::String (EditorSnapshot::minimumSize) + " to "
+           + juce::String (EditorSnapshot::maximumSize) + " (default " + juce::String (defaultSnapshotSize) + ")\n";
+}
+
+void Commands::render (const juce::ArgumentList& arguments)
+{
+    QuillbrambleProcessor processor;
+    const CommandLine commandLine (arguments, ParameterOptions::names (processor, { "save-state", "block", "tail" }));
+    commandLine.expectWords (2, 2, renderUsage);
+    const auto blockSize = commandLine.integer ("block", 1, maximumBlockSize, Renderer::defaultBlockSize);
+    const auto tailSeconds = commandLine.number ("tail", 0.0, maximumTailSeconds, 0.0, "seconds");
+    ParameterOptions::apply (commandLine, processor);
+    // Only parameters are saved, and rendering changes none.
+    const auto state = ParameterOptions::writeState (commandLine, "save-state", processor);
+
+    const AudioInput input (commandLine.wordFile (0));
+    auto& reader = input.getReader();
+    const auto numChannels = static_cast<int> (reader.numChannels);
+    AudioOutput output (commandLine.wordFile (1), input.getFormat(), reader.sampleRate, numChannels,
+                        static_cast<int> (reader.bitsPerSample));
+
+    juce::AudioFormatReaderSource source (&reader, false);
+    Renderer renderer (processor, numChannels, reader.sampleRate, blockSize);
+    ProgressBar progress ("rendering");
+    renderer.onProgress = [&progress] (double fraction) { progress.show (fraction); };
+    renderer.render (source, std::llround (tailSeconds * reader.sampleRate),
+                     [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
+
+    // The audio last: a run that stops before it leaves no OUT.
+    if (state != nullptr)
+        state->commit();
+
+    output.commit();
+}
+
+void Commands::snapshot (const juce::ArgumentList& arguments)
+{
+    QuillbrambleProcessor processor;
+    const CommandLine commandLine (arguments, ParameterOptions::names (processor, { "size" }));
+    commandLine.expectWords (1, 1, snapshotUsage);
+    const auto size = commandLine.integer ("size", EditorSnapshot::minimumSize, EditorSnapshot::maximumSize,
+                                           defaultSnapshotSize);
+    ParameterOptions::apply (commandLine, processor);
+
+    EditorSnapshot::warmUp (processor);
+    EditorSnapshot::write (processor, size, commandLine.wordFile (0));
+}
+
+void Commands::demo (const juce::ArgumentList& arguments)
+{
+    const CommandLine commandLine (arguments, {});
+    commandLine.expectWords (0, 1, demoUsage);
+
+    Demo::run (commandLine.numWords() == 1 ? commandLine.wordFile (0)
+                                           : juce::File::getCurrentWorkingDirectory().getChildFile ("quillbramble-demo"));
+}

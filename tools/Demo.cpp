@@ -1,0 +1,106 @@
+#include "tools/Demo.h"
+
+#include "plugin/PluginProcessor.h"
+#include "tools/AudioOutput.h"
+#include "tools/DemoSignal.h"
+#include "tools/EditorSnapshot.h"
+#include "tools/Renderer.h"
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Values = std::vector<std::pair<const char*, float>>;
+
+struct Setting
+{
+    const char* name;
+    const char* description;
+    Values values;
+    // Set between blocks once half of the signal has been played.
+    Values atHalf;
+};
+
+const Setting settings[] {
+    { "glide", "the buffer shrinks from 1.5 s to 0.25 s halfway: the read pointer speeds up and the pitch bends up",
+      { { "dry_wet", 1.0f }, { "read_speed", 0.0f }, { "buffer_size", 1.5f }, { "feedback", 0.2f },
+        { "read_offset", 0.0f }, { "head_ratio", 1.0f }, { "nb_head", 1.0f } },
+      { { "buffer_size", 0.25f } } },
+    { "freeze", "full feedback halfway freezes the ring; four heads loop through it as a chord",
+      { { "dry_wet", 0.8f }, { "read_speed", 0.125f }, { "buffer_size", 0.5f }, { "feedback", 0.3f },
+        { "read_offset", 0.0f }, { "head_ratio", 2.0f }, { "nb_head", 4.0f } },
+      { { "feedback", 1.0f }, { "dry_wet", 1.0f } } },
+    { "reverse-fan", "four heads play backwards, slowly, each a little faster than the one before",
+      { { "dry_wet", 0.7f }, { "read_speed", -0.6f }, { "buffer_size", 2.0f }, { "feedback", 0.4f },
+        { "read_offset", 0.0f }, { "head_ratio", 1.25f }, { "nb_head", 4.0f } },
+      {} },
+};
+
+constexpr double tailSeconds = 2.0;
+constexpr int bitsPerSample = 24;
+constexpr int snapshotSize = 600;
+
+void set (QuillbrambleProcessor& processor, const Values& values)
+{
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+void writeSignal (const juce::AudioBuffer<float>& signal, const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    AudioOutput output (file, wav, DemoSignal::sampleRate, signal.getNumChannels(), bitsPerSample);
+    output.write (signal);
+    output.commit();
+    std::cout << file.getFullPathName() << ": the demo signal, dry" << std::endl;
+}
+
+void render (const Setting& setting, juce::AudioBuffer<float>& signal, const juce::File& folder)
+{
+    QuillbrambleProcessor processor;
+    set (processor, setting.values);
+
+    juce::MemoryAudioSource source (signal, false);
+    Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
+    const auto half = signal.getNumSamples() / 2;
+
+    renderer.beforeBlock = [&, changed = false] (juce::int64 position) mutable
+    {
+        if (! changed && position >= half)
+        {
+            set (processor, setting.atHalf);
+            changed = true;
+        }
+    };
+
+    const auto file = folder.getChildFile (setting.name + juce::String (".wav"));
+    juce::WavAudioFormat wav;
+    AudioOutput output (file, wav, DemoSignal::sampleRate, signal.getNumChannels(), bitsPerSample);
+    renderer.render (source, static_cast<juce::int64> (tailSeconds * DemoSignal::sampleRate),
+                     [&] (const juce::AudioBuffer<float>& block) { output.write (block); });
+    output.commit();
+    std::cout << file.getFullPathName() << ": " << setting.description << std::endl;
+
+    const auto png = folder.getChildFile (setting.name + juce::String (".png"));
+    EditorSnapshot::write (processor, snapshotSize, png);
+    std::cout << png.getFullPathName() << ": the editor at the end of " << setting.name << std::endl;
+}
+} // namespace
+
+void Demo::run (const juce::File& folder)
+{
+    if (const auto created = folder.createDirectory(); created.failed())
+        juce::ConsoleApplication::fail ("cannot create the folder " + folder.getFullPathName() + ": "
+                                        + created.getErrorMessage());
+
+    auto signal = DemoSignal::create();
+    writeSignal (signal, folder.getChildFile ("signal.wav"));
+
+    for (const auto& setting : settings)
+        render (setting, signal, folder);
+}

@@ -1,0 +1,30 @@
+#include "tools/Commands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    // The editor's timer and components need the message manager, also without a display.
+    const juce::ScopedJuceInitialiser_GUI gui;
+
+    // The usage text is the tool's own, so the commands carry no descriptions.
+    juce::ConsoleApplication app;
+    app.addCommand ({ "render", {}, {}, {}, Commands::render });
+    app.addCommand ({ "snapshot", {}, {}, {}, Commands::snapshot });
+    app.addCommand ({ "demo", {}, {}, {}, Commands::demo });
+    app.addCommand ({ "help|--help|-h", {}, {}, {}, [] (const juce::ArgumentList&) { std::cout << Commands::usage(); } });
+
+    const juce::ArgumentList arguments (argc, argv);
+
+    if (app.findCommand (arguments, true) == nullptr)
+    {
+        std::cerr << (arguments.size() == 0 ? juce::String ("no command given")
+                                            : "unknown command " + arguments[0].text)
+                  << "\n" << Commands::usage();
+        return 1;
+    }
+
+    return app.findAndRunCommand (arguments, true);
+}

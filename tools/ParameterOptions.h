@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tools/CommandLine.h"
+
+#include <memory>
+
+class OutputFile;
+class QuillbrambleProcessor;
+
+// A processor's settings as options: "--ID VALUE" for each of its parameters, in
+// plain units and checked against the parameter's own range, and "--state FILE" for
+// a saved state block. The state is loaded first, so values given beside it win.
+class ParameterOptions
+{
+public:
+    // These options' names, after a command's own.
+    static juce::StringArray names (const QuillbrambleProcessor&, juce::StringArray commandOptions);
+
+    // One line per parameter for the help text: option, name and range.
+    static juce::String describe (const QuillbrambleProcessor&);
+
+    static void apply (const CommandLine&, QuillbrambleProcessor&);
+
+    // The processor's state block written for the option's file, if the option is
+    // given, for the caller to commit together with the rest of its output.
+    static std::unique_ptr<OutputFile> writeState (const CommandLine&, const juce::String& option,
+                                                   QuillbrambleProcessor&);
+};
