@@ -1,21 +1,14 @@
 #include "bench/EngineDrive.h"
 #include "bench/ProcessorDrive.h"
 
+#include "bench/BlockTimer.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <chrono>
 
 namespace
 {
-template <typename Block>
-double secondsFor (Block&& block)
-{
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize (block());
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
-
 // The bare engine and the processor around it do the same work in turns, block by
 // block, so that both meet the same state of the machine. Only the blocks are timed:
 // the host moves the processor's parameters between blocks, whereas the engine's

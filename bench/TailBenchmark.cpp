@@ -4,10 +4,11 @@
 // subnormals, so the tail should cost what the signal costs.
 #include "plugin/PluginProcessor.h"
 
+#include "bench/BlockTimer.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -63,14 +64,6 @@ struct TailDrive
     juce::MidiBuffer midi;
     long played = 0;
 };
-
-template <typename Block>
-double secondsFor (Block&& block)
-{
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize (block());
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 // Signal and tail in turns, block by block, after 30 s of audio: by then the tail
 // has decayed far below the smallest normal float.

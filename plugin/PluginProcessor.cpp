@@ -9,7 +9,7 @@
 
 namespace
 {
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -19,7 +19,7 @@ struct ParameterSpec
 };
 
 // In the host's order.
-constexpr ParameterSpec parameterSpecs[] {
+constexpr ParameterDefinition parameterDefinitions[] {
     { "dry_wet",     "Dry-Wet",      0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f },
     { "read_speed",  "Read Speed",  -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f },
     { "buffer_size", "Buffer Size",  0.0001f, 3.9f, 0.0001f,   0.3f,  false, 1.0f },
@@ -33,12 +33,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : parameterSpecs)
+    for (const auto& definition : parameterDefinitions)
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { spec.id },
-            spec.name,
-            juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step, spec.skew, spec.symmetricSkew },
-            spec.defaultValue));
+            juce::ParameterID { definition.id },
+            definition.name,
+            juce::NormalisableRange<float> { definition.minimum, definition.maximum, definition.step, definition.skew, definition.symmetricSkew },
+            definition.defaultValue));
 
     return layout;
 }
