@@ -17,7 +17,7 @@ void StateRestore::apply (juce::AudioProcessorValueTreeState& parameters, juce::
     parameters.replaceState (restored);
 }
 
-// Text that is no number reads as 0 and is clamped; "nan" would pass the clamping.
+// Text that is no number reads as 0, and "nan" is none.
 void StateRestore::readNotANumberAsZero (const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& restored)
 {
     for (auto child : restored)

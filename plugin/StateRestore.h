@@ -5,8 +5,8 @@
 // Makes a restored tree the parameter tree's state. The framework's replaceState
 // connects each parameter to the last child whose "id" names it, whatever its tag,
 // but it would give a parameter that no child names its default value instead of
-// keeping the current one, and it would hand a "value" of "nan" to the parameter,
-// and so to the engine, as it stands.
+// keeping the current one, and it would pass a "value" of "nan" through the clamping
+// to the parameter and the engine, whose heads would then read outside the ring.
 class StateRestore
 {
 public:
