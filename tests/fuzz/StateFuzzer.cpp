@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/XmlParserGuard.h"
 #include "tests/plugin/StateBlocks.h"
+#include "tests/plugin/XmlDepth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,15 +63,6 @@ void checkParameters()
         const auto& range = ranged.getNormalisableRange();
         require (std::isfinite (value) && value >= range.start && value <= range.end, "parameters finite and within range");
     }
-}
-
-int depthOf (const juce::XmlElement& xml)
-{
-    int deepest = 0;
-    for (const auto* child : xml.getChildIterator())
-        if (! child->isTextElement())
-            deepest = std::max (deepest, depthOf (*child));
-    return deepest + 1;
 }
 
 // The same bytes as bare XML text: the guard's walk must keep up with the parser.

@@ -1,5 +1,6 @@
 #include "plugin/XmlParserGuard.h"
 #include "tests/plugin/StateBlocks.h"
+#include "tests/plugin/XmlDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ constexpr int limit = XmlParserGuard::maximumDepth;
 bool isSafe (const std::string& text)
 {
     return XmlParserGuard::isSafeToParse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-}
-
-// Elements on the longest path from the root down, text elements aside.
-int depthOf (const juce::XmlElement& xml)
-{
-    int deepest = 0;
-    for (const auto* child : xml.getChildIterator())
-        if (! child->isTextElement())
-            deepest = std::max (deepest, depthOf (*child));
-    return deepest + 1;
 }
 } // namespace
 
