@@ -114,13 +114,21 @@ ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters() const no
 
 void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const auto channels = getTotalNumInputChannels();
+
+    // A careless host may hand over a buffer without the channels the layout promises:
+    // such a block is left as it came, and the engine does not move. Channels beyond
+    // the layout are not ours and stay as they are.
+    if (buffer.getNumChannels() < channels)
+        return;
+
     const juce::ScopedNoDenormals noDenormals;
 
     engine.updateParameters (readParameters());
 
     const auto frames = buffer.getNumSamples();
 
-    if (getTotalNumInputChannels() == 2)
+    if (channels == 2)
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);

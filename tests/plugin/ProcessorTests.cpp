@@ -296,8 +296,10 @@ TEST (Processor, PreparesOnlyForRatesTheRingCanBeBuiltFor)
         { -std::numeric_limits<double>::infinity(), false },
         { 0.0, false },
         { 1.9, false },
+        { -1.0, false },
         { -48000.0, false },
         { 268435456.0, false },  // eight seconds of it: 2^31 slots
+        { 1.0e12, false },
         { 1.0e300, false },
     };
 
