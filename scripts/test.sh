@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test and the state fuzzer.
+# Installs what is missing, builds, and runs every test: the state fuzzer, the tests
+# under the sanitizers, then the whole suite in the Release build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-# Before ctest, whose summary closes the output.
+# Before the Release ctest, whose summary closes the output.
 "$root/scripts/fuzz.sh" 60
+"$root/scripts/sanitizers.sh"
 ctest --test-dir "$root/build" --output-on-failure

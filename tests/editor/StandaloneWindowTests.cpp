@@ -102,7 +102,7 @@ protected:
 
         closer = std::make_unique<WindowCloser> (display.name.toStdString());
         ASSERT_TRUE (closer->isConnected());
-        ASSERT_TRUE (app.process.start (QUILLBRAMBLE_STANDALONE, 0));
+        ASSERT_TRUE (app.process.start (QUILLBRAMBLE_STANDALONE, juce::ChildProcess::wantStdErr));
 
         window = run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillbramble$" })
                      .upToFirstOccurrenceOf ("\n", false, false).getLargeIntValue();
@@ -141,6 +141,11 @@ protected:
             return state;
 
         EXPECT_TRUE (app.process.waitForProcessToFinish (20000)) << "the app did not quit when its window was closed";
+
+        // A sanitizer's report makes the exit code fail; debug builds print JUCE's own.
+        const auto errors = app.process.readAllProcessOutput();
+        EXPECT_EQ (app.process.getExitCode(), 0u) << errors;
+        EXPECT_FALSE (errors.contains ("Leaked objects detected") || errors.contains ("JUCE Assertion failure")) << errors;
         const juce::PropertiesFile settings (home.getChildFile (".config/Quillbramble.settings"), {});
         state.fromBase64Encoding (settings.getValue ("filterState"));
         return state;

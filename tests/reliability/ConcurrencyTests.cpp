@@ -14,7 +14,10 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// At least this long, and until every thread has done a share of its work; never
+// longer than the limit, so that a starved thread shows as a failure, not a hang.
 constexpr auto runTime = std::chrono::seconds (2);
+constexpr auto timeLimit = std::chrono::seconds (120);
 constexpr int audioBlock = 64;
 
 const char* const parameterIds[] { "dry_wet", "read_speed", "buffer_size", "feedback", "read_offset", "head_ratio", "nb_head" };
@@ -29,8 +32,12 @@ void automate (QuillbrambleProcessor& processor, const char* id, float normalise
 
 struct Counts
 {
-    std::atomic<long> blocks { 0 }, rounds { 0 }, saves { 0 }, restores { 0 };
-    long paints = 0, editorsOpened = 0;
+    std::atomic<long> blocks { 0 }, rounds { 0 }, restores { 0 }, paints { 0 }, editorsOpened { 0 };
+
+    bool everyShareDone() const
+    {
+        return blocks > 1000 && rounds > 100 && restores > 10 && paints > 40 && editorsOpened > 3;
+    }
 };
 
 // The audio thread: 64-frame blocks of noise until told to stop.
@@ -51,13 +58,20 @@ void playAudio (QuillbrambleProcessor& processor, const std::atomic<bool>& stop,
 
 // The host thread: every parameter automated, the state saved and restored now and
 // then; last of all every parameter set once more. Returns those last values.
-std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& processor, Clock::time_point until, Counts& counts)
+std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& processor, Counts& counts)
 {
     juce::Random random (17);
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    while (Clock::now() < until)
+    const auto start = Clock::now();
+    const auto goOn = [&]
+    {
+        const auto elapsed = Clock::now() - start;
+        return elapsed < timeLimit && (elapsed < runTime || ! counts.everyShareDone());
+    };
+
+    while (goOn())
     {
         for (const auto* id : parameterIds)
         {
@@ -67,10 +81,7 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
 
         const auto round = ++counts.rounds;
         if (round % 8 == 0)
-        {
             processor.getStateInformation (saved);
-            ++counts.saves;
-        }
         else if (round % 8 == 4)
         {
             processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
@@ -117,7 +128,7 @@ struct EditorChurn final : juce::Timer
         if (editor == nullptr)
         {
             editor.reset (processor.createEditorIfNeeded());
-            editor->setSize (500 + 100 * static_cast<int> (counts.editorsOpened % 4), 500);
+            editor->setSize (500 + 100 * static_cast<int> (counts.editorsOpened.load() % 4), 500);
             ++counts.editorsOpened;
         }
 
@@ -168,7 +179,7 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
     std::thread audio (playAudio, std::ref (processor), std::cref (stopAudio), std::ref (counts));
     std::thread host ([&]
     {
-        lastSet = automateAndSwapStates (processor, Clock::now() + runTime, counts);
+        lastSet = automateAndSwapStates (processor, counts);
         hostFinished = true;
     });
 
@@ -193,9 +204,7 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     // Every thread did its share of the work while the others ran.
-    EXPECT_GT (counts.blocks.load(), 100);
-    EXPECT_GT (counts.rounds.load(), 50);
-    EXPECT_GT (counts.restores.load(), 5);
-    EXPECT_GT (counts.paints, 20);
-    EXPECT_GT (counts.editorsOpened, 3);
+    EXPECT_TRUE (counts.everyShareDone()) << counts.blocks << " blocks, " << counts.rounds << " rounds of automation, "
+                                          << counts.restores << " restores, " << counts.paints << " paints, "
+                                          << counts.editorsOpened << " editors";
 }

@@ -35,6 +35,9 @@ inline Run runTool (const juce::StringArray& arguments)
 
     auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (-1);
+
+    // Debug builds print these, the sanitizers' build among them.
+    EXPECT_FALSE (output.contains ("Leaked objects detected") || output.contains ("JUCE Assertion failure")) << output;
     return { static_cast<int> (process.getExitCode()), output };
 }
 
