@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "plugin/ParameterRange.h"
 #include "plugin/StateBlock.h"
 #include "plugin/StateRestore.h"
 
@@ -37,7 +38,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { definition.id },
             definition.name,
-            juce::NormalisableRange<float> { definition.minimum, definition.maximum, definition.step, definition.skew, definition.symmetricSkew },
+            makeParameterRange (definition.minimum, definition.maximum, definition.step, definition.skew, definition.symmetricSkew),
             definition.defaultValue));
 
     return layout;

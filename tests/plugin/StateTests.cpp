@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <iomanip>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -138,6 +139,42 @@ TEST (State, RestoringASavedBlockBringsBackEveryValueAndTheSameBlock)
     restore (processor, saved);
     EXPECT_EQ (plainValues (processor), fixture.before);
     EXPECT_EQ (savedBlock (processor), saved);
+}
+
+// Whatever normalised value a host sets, the processor runs with the value the
+// parameter shows, saves that value, and a restore brings back the same value and
+// the same block, however many times it is saved and restored.
+TEST (State, EveryValueAHostSetsIsSavedAsSetAndComesBackUnchanged)
+{
+    QuillbrambleProcessor processor, other;
+    juce::Random random { 29 };
+
+    for (const auto* id : idsInByteOrder)
+    {
+        auto& p = dynamic_cast<juce::AudioParameterFloat&> (harness::parameter (processor, id));
+
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto normalised = i < 2 ? static_cast<float> (i) : i < 20 ? 1.0f - static_cast<float> (i) * 1.0e-4f : random.nextFloat();
+            SCOPED_TRACE (testing::Message() << id << " set to " << std::setprecision (9) << normalised);
+            p.setValueNotifyingHost (normalised);
+            const auto set = p.get();
+            ASSERT_EQ (plain (processor, id), set);
+
+            const auto block = savedBlock (processor);
+            ASSERT_NE (block.find ("value=\"" + valueText (set) + "\""), std::string::npos);
+
+            auto carried = block;
+            for (int trip = 0; trip < 3; ++trip)
+            {
+                restore (other, carried);
+                ASSERT_EQ (plain (other, id), set) << "after " << trip + 1 << " restores";
+                ASSERT_EQ (dynamic_cast<juce::AudioParameterFloat&> (harness::parameter (other, id)).get(), set);
+                carried = savedBlock (other);
+                ASSERT_EQ (carried, block);
+            }
+        }
+    }
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iomanip>
 #include <map>
 #include <string>
 #include <thread>
@@ -200,7 +201,10 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
     host.join();
     finisher.join();
 
-    EXPECT_EQ (savedValues (processor), lastSet);
+    const auto saved = savedValues (processor);
+    ASSERT_EQ (saved.size(), lastSet.size());
+    for (const auto& [id, value] : lastSet)
+        EXPECT_EQ (saved.at (id), value) << std::setprecision (9) << id << " saved as " << saved.at (id) << ", last set to " << value;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     // Every thread did its share of the work while the others ran.
