@@ -101,39 +101,47 @@ private:
 
             if (*input == '<')
             {
-                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                if (isAtComment())
                 {
-                    input += 4;
-                    const auto closeComment = input.indexOf (CharPointer_ASCII ("-->"));
-
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast (4, "-->"))
                         break;
-                    }
 
-                    input += closeComment + 3;
                     continue;
                 }
 
                 if (input[1] == '?')
                 {
-                    input += 2;
-                    const auto closeBracket = input.indexOf (CharPointer_ASCII ("?>"));
-
-                    if (closeBracket < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast (2, "?>"))
                         break;
-                    }
 
-                    input += closeBracket + 2;
                     continue;
                 }
             }
 
             break;
         }
+    }
+
+    bool isAtComment() const
+    {
+        return input[1] == '!' && input[2] == '-' && input[3] == '-';
+    }
+
+    // Steps over the `openingLength` characters of an opening and on past `closing`;
+    // out of data, and false, when `closing` never comes.
+    bool skipPast (int openingLength, const char* closing)
+    {
+        input += openingLength;
+        const auto found = input.indexOf (CharPointer_ASCII (closing));
+
+        if (found < 0)
+        {
+            outOfData = true;
+            return false;
+        }
+
+        input += found + static_cast<int> (std::strlen (closing));
+        return true;
     }
 
     void readQuotedString()
@@ -331,22 +339,13 @@ private:
 
             if (c == '<')
             {
-                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
-                {
-                    input += 4;
-                    const auto closeComment = input.indexOf (CharPointer_ASCII ("-->"));
+                if (! isAtComment())
+                    return true;
 
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
-                        return false;
-                    }
+                if (! skipPast (4, "-->"))
+                    return false;
 
-                    input += closeComment + 3;
-                    continue;
-                }
-
-                return true;
+                continue;
             }
 
             if (c == 0)

@@ -2,6 +2,8 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include <cmath>
+
 // Drives a processor the way a host does: parameters by id, blocks of test signal.
 namespace harness
 {
@@ -34,6 +36,19 @@ inline ostra::Quillbramble::Parameters expectedRecord (const QuillbrambleProcess
     record.readOffset = plain (processor, "read_offset");
     record.freeze = record.feedback >= 1.0f;
     return record;
+}
+
+// Every sample finite and within -1..1.
+inline bool isClean (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (c, i);
+            if (! std::isfinite (x) || std::abs (x) > 1.0f)
+                return false;
+        }
+    return true;
 }
 
 inline void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)

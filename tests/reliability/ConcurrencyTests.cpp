@@ -103,11 +103,11 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
 }
 
 // The message thread: paints the open editor every few milliseconds, closes it now
-// and then and opens a new one, until the other threads are done.
+// and then and opens a new one, until the host is done.
 struct EditorChurn final : juce::Timer
 {
     EditorChurn (QuillbrambleProcessor& p, const std::atomic<bool>& finished, Counts& c)
-        : processor (p), othersFinished (finished), counts (c)
+        : processor (p), hostFinished (finished), counts (c)
     {
         startTimer (3);
     }
@@ -119,7 +119,7 @@ struct EditorChurn final : juce::Timer
 
     void timerCallback() override
     {
-        if (othersFinished.load())
+        if (hostFinished.load())
         {
             stopTimer();
             juce::MessageManager::getInstance()->stopDispatchLoop();
@@ -148,7 +148,7 @@ struct EditorChurn final : juce::Timer
     }
 
     QuillbrambleProcessor& processor;
-    const std::atomic<bool>& othersFinished;
+    const std::atomic<bool>& hostFinished;
     Counts& counts;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -174,7 +174,7 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
     processor.prepareToPlay (48000.0, audioBlock);
 
     Counts counts;
-    std::atomic<bool> hostFinished { false }, stopAudio { false }, othersFinished { false };
+    std::atomic<bool> hostFinished { false }, stopAudio { false };
     std::map<std::string, float> lastSet;
 
     std::thread audio (playAudio, std::ref (processor), std::cref (stopAudio), std::ref (counts));
@@ -184,22 +184,14 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
         hostFinished = true;
     });
 
-    std::thread finisher ([&]
     {
-        while (! hostFinished.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        stopAudio = true;
-        audio.join();
-        othersFinished = true;
-    });
-
-    {
-        EditorChurn churn (processor, othersFinished, counts);
+        EditorChurn churn (processor, hostFinished, counts);
         juce::MessageManager::getInstance()->runDispatchLoop();
     }
 
+    stopAudio = true;
+    audio.join();
     host.join();
-    finisher.join();
 
     const auto saved = savedValues (processor);
     ASSERT_EQ (saved.size(), lastSet.size());

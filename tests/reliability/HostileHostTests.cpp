@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 namespace
@@ -112,14 +111,9 @@ TEST (HostileHost, ProcessingBeforePreparingAndAfterReleasing)
             juce::AudioBuffer<float> buffer (2, 256);
             harness::fillNoise (buffer, random);
             processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    const auto x = buffer.getSample (c, i);
-                    if (! std::isfinite (x) || std::abs (x) > 1.0f)
-                        return false;
-                    heard |= x != 0.0f;
-                }
+            if (! harness::isClean (buffer))
+                return false;
+            heard |= buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f;
         }
         return heard;
     };

@@ -37,19 +37,6 @@ void fill (juce::AudioBuffer<float>& buffer, Input input, juce::Random& random)
         }
 }
 
-// Every sample finite and within -1..1.
-bool isClean (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto x = buffer.getSample (c, i);
-            if (! std::isfinite (x) || std::abs (x) > 1.0f)
-                return false;
-        }
-    return true;
-}
-
 void automate (QuillbrambleProcessor& processor, juce::Random& random)
 {
     for (const auto* id : parameterIds)
@@ -115,7 +102,7 @@ struct Soak
             processor.processBlock (buffer, midi);
             played += frames / rate;
 
-            ASSERT_TRUE (isClean (buffer)) << "block " << block << ", input kind " << static_cast<int> (input);
+            ASSERT_TRUE (harness::isClean (buffer)) << "block " << block << ", input kind " << static_cast<int> (input);
 
             if (input == Input::nan)
                 ASSERT_TRUE (followsTheSignalAgain (processor, channels, random)) << "block " << block;
