@@ -197,8 +197,10 @@ void QuillbrambleProcessor::setCurrentProgram (int)
 const juce::String QuillbrambleProcessor::getProgramName (int)
 {
     // The VST3 wrapper publishes a program list, and VST3 validators fail a program
-    // without a name.
-    return wrapperType == wrapperType_VST3 ? "Default" : "";
+    // without a name; the LV2 wrapper exports the program as a preset, which hosts
+    // would list as a blank line.
+    const auto published = wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2;
+    return published ? "Default" : "";
 }
 
 void QuillbrambleProcessor::changeProgramName (int, const juce::String&)

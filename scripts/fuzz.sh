@@ -10,12 +10,14 @@ build=$root/build-fuzz
 seconds=${1:-60}
 
 "$root/scripts/install-dependencies.sh"
+source "$root/scripts/sanitizer-symbolizer.sh"
 
 # Everything is instrumented, the framework included: its parser is what is fuzzed.
 # -O1 keeps the build short on small machines. Reports are recoverable only so that
 # tests/sanitizers/ubsan.supp can name those known in the framework; every other halts.
 flags="-fsanitize=address,undefined,fuzzer-no-link -fsanitize-recover=undefined -fno-omit-frame-pointer -g"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
+export ASAN_OPTIONS="$symbolizer_options"
+export UBSAN_OPTIONS="$symbolizer_options:halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 launcher=()
 if command -v ccache > /dev/null; then
     export CCACHE_SLOPPINESS=time_macros

@@ -8,11 +8,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-dependencies.sh"
+source "$root/scripts/sanitizer-symbolizer.sh"
 
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
-export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="$symbolizer_options:halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
+export ASAN_OPTIONS="$symbolizer_options:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
+export TSAN_OPTIONS="$symbolizer_options:halt_on_error=1:second_deadlock_stack=1"
+export LSAN_OPTIONS="$symbolizer_options:suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 
 # build_with SANITIZERS BUILD_DIR [TARGETS...]
 build_with() {
@@ -34,14 +35,15 @@ build_with() {
 }
 
 # run_tests BUILD_DIR [CTEST ARGS...]: the sanitizers fail a test by its exit code;
-# JUCE only prints its leak reports and assertions, so the log is searched for them.
+# JUCE only prints its leak reports and assertions, so the log is searched for them,
+# and for a symbolizer that failed to start, which would leave reports unmatched.
 run_tests() {
     local build=$1
     shift
     ctest --test-dir "$build" --output-on-failure "$@"
     local log=$build/Testing/Temporary/LastTest.log
-    if grep -E -n "Leaked objects detected|JUCE Assertion failure" "$log"; then
-        echo "sanitizers: JUCE reported the lines above; the whole log is in $log" >&2
+    if grep -E -n "Leaked objects detected|JUCE Assertion failure|external symbolizer" "$log"; then
+        echo "sanitizers: see the lines above; the whole log is in $log" >&2
         exit 1
     fi
 }

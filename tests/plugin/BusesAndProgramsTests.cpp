@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using Set = juce::AudioChannelSet;
 
 TEST (Buses, OneStereoInputAndOneStereoOutput)
@@ -73,14 +75,29 @@ TEST (Programs, OneNamelessProgramThatCannotChange)
     }
 }
 
-TEST (Programs, TheVst3WrapperSeesAProgramCalledDefault)
+// The wrappers that publish the program to the host by name see "Default"; every other
+// keeps the nameless program.
+TEST (Programs, NamedOnlyForTheWrappersThatListIt)
 {
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    QuillbrambleProcessor processor;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    const std::pair<Wrapper, juce::String> cases[] {
+        { juce::AudioProcessor::wrapperType_VST3, "Default" },
+        { juce::AudioProcessor::wrapperType_LV2, "Default" },
+        { juce::AudioProcessor::wrapperType_AAX, "" },
+        { juce::AudioProcessor::wrapperType_AudioUnit, "" },
+        { juce::AudioProcessor::wrapperType_Standalone, "" },
+    };
 
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
+    for (const auto& [wrapper, name] : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        QuillbrambleProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        EXPECT_EQ (processor.getNumPrograms(), 1);
+        EXPECT_EQ (processor.getProgramName (0), name);
+    }
 }
 
 TEST (Identity, NameTailMidiAndEditor)
