@@ -7,13 +7,16 @@
 
 TEST (AllocationCounter, CountsWhatIsAllocatedOnThisThreadOnly)
 {
-    // Called through volatile pointers, so that the compiler cannot drop the pairs.
+    // Called through volatile pointers, so that the compiler cannot drop the pairs: an
+    // optimiser may leave out a new-expression whose memory is never used.
+    void* (*volatile allocateObject) (std::size_t) = ::operator new;
+    void (*volatile releaseObject) (void*) noexcept = ::operator delete;
     void* (*volatile allocateBytes) (std::size_t) = std::malloc;
     void (*volatile release) (void*) = std::free;
     volatile std::size_t size = 64;
 
     AllocationCounter counter;
-    delete[] new char[size];
+    releaseObject (allocateObject (size));
     release (allocateBytes (size));
 
     EXPECT_GE (counter.newCalls(), 1);
