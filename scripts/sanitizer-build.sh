@@ -24,8 +24,9 @@ asan_build=$root/build-asan
 asan_sanitizers=address,undefined,fuzzer-no-link
 tsan_build=$root/build-tsan
 
-# build_with SANITIZERS BUILD_DIR [TARGETS...]: a Debug build at -O1 with clang 14, so
-# that JUCE's assertions and its leak detector are on. UBSan's reports are recoverable
+# build_with SANITIZERS BUILD_DIR [TARGETS...]: a Debug build with clang 14, so that
+# JUCE's assertions and its leak detector are on; our code at -O1, most of the framework
+# unoptimised (plugin/CMakeLists.txt says which). UBSan's reports are recoverable
 # only so that tests/sanitizers/ubsan.supp can name those known in the framework; every
 # other halts.
 build_with() {

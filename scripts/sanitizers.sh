@@ -2,7 +2,7 @@
 # The tests under the sanitizers, built with clang 14:
 #   build-asan/  every test, under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   build-tsan/  the concurrency test, under ThreadSanitizer.
-# Debug builds at -O1, so JUCE's assertions and its leak detector are on. Any sanitizer
+# Debug builds, so JUCE's assertions and its leak detector are on. Any sanitizer
 # report, leaked JUCE object or JUCE assertion fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
