@@ -4,5 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh"
 "$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
-export CCACHE_SLOPPINESS=time_macros
 cmake --build "$root/build"
