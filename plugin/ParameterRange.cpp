@@ -1,6 +1,9 @@
 #include "plugin/ParameterRange.h"
 
-juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum, float step, float skew, bool symmetricSkew)
+#include <cmath>
+
+juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum, float step, float skew, bool symmetricSkew,
+                                                   std::function<float()> valueInUse)
 {
     // The framework passes the range's ends in, as an editor control may narrow them.
     const auto framework = [=] (float start, float end)
@@ -8,8 +11,11 @@ juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum,
         return juce::NormalisableRange<float> { start, end, step, skew, symmetricSkew };
     };
 
-    const auto from0to1 = [framework] (float start, float end, float proportion)
+    const auto from0to1 = [framework, valueInUse] (float start, float end, float proportion)
     {
+        if (! std::isfinite (proportion))
+            return valueInUse();
+
         const auto range = framework (start, end);
         auto value = range.snapToLegalValue (range.convertFrom0to1 (proportion));
 
@@ -25,8 +31,15 @@ juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum,
         return value;
     };
 
-    const auto to0to1 = [framework] (float start, float end, float value) { return framework (start, end).convertTo0to1 (value); };
-    const auto snap = [framework] (float start, float end, float value) { return framework (start, end).snapToLegalValue (value); };
+    const auto inUseIfNaN = [valueInUse] (float value) { return std::isnan (value) ? valueInUse() : value; };
+    const auto to0to1 = [framework, inUseIfNaN] (float start, float end, float value)
+    {
+        return framework (start, end).convertTo0to1 (inUseIfNaN (value));
+    };
+    const auto snap = [framework, inUseIfNaN] (float start, float end, float value)
+    {
+        return framework (start, end).snapToLegalValue (inUseIfNaN (value));
+    };
 
     juce::NormalisableRange<float> range { minimum, maximum, from0to1, to0to1, snap };
 

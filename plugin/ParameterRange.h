@@ -11,4 +11,10 @@
 // saved would differ from the one the host set, and move again with each save and
 // restore. Here a normalised value maps to the framework's value, followed through
 // that round trip until it stays put; every value that already does is unchanged.
-juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum, float step, float skew, bool symmetricSkew);
+//
+// A normalised value that is not finite, or a plain one that is not a number, is a
+// careless host's: it maps to the value in use, which `valueInUse` gives, so that
+// setting it leaves the parameter as it was, and a control or listener handed it
+// shows that value.
+juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum, float step, float skew, bool symmetricSkew,
+                                                   std::function<float()> valueInUse);

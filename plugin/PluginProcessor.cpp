@@ -30,18 +30,34 @@ constexpr ParameterDefinition parameterDefinitions[] {
     { "nb_head",     "Head Number",  1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f },
 };
 
+// The framework's float parameter, with a range that knows the parameter's value. The
+// range is only asked for it after construction, for a value that is not a number.
+class Parameter final : public juce::AudioParameterFloat
+{
+public:
+    explicit Parameter (const ParameterDefinition& definition)
+        : AudioParameterFloat (juce::ParameterID { definition.id },
+                               definition.name,
+                               makeParameterRange (definition.minimum, definition.maximum, definition.step, definition.skew,
+                                                   definition.symmetricSkew, [this] { return get(); }),
+                               definition.defaultValue)
+    {
+    }
+};
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (const auto& definition : parameterDefinitions)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { definition.id },
-            definition.name,
-            makeParameterRange (definition.minimum, definition.maximum, definition.step, definition.skew, definition.symmetricSkew),
-            definition.defaultValue));
+        layout.add (std::make_unique<Parameter> (definition));
 
     return layout;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
 }
 
 // What the engine runs with from prepareToPlay until the first block brings the
@@ -68,6 +84,7 @@ QuillbrambleProcessor::QuillbrambleProcessor()
       exchangeBuffer (std::make_shared<ostra::ExchangeBuffer>()),
       engineParameters (startParameters),
       engine (engineParameters, exchangeBuffer),
+      blockParameters (startParameters),
       rawValues (findRawValues (valueTreeState))
 {
 }
@@ -100,15 +117,18 @@ QuillbrambleProcessor::RawValues QuillbrambleProcessor::findRawValues (const juc
              tree.getRawParameterValue ("read_offset") };
 }
 
-ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters() const noexcept
+// The parameters never hold a value that is not finite, but the engine's positions
+// would leave the ring with one: a value that is not is replaced by the one the previous
+// block ran with.
+ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept
 {
-    const auto dryWet = rawValues.dryWet->load();
-    const auto bufferSize = rawValues.bufferSize->load();
-    const auto readSpeed = rawValues.readSpeed->load();
-    const auto feedback = rawValues.feedback->load();
-    const auto headRatio = rawValues.headRatio->load();
-    const auto headCount = rawValues.headCount->load();
-    const auto readOffset = rawValues.readOffset->load();
+    const auto dryWet = finiteOr (rawValues.dryWet->load(), previous.dryWet);
+    const auto bufferSize = finiteOr (rawValues.bufferSize->load(), previous.bufferSize);
+    const auto readSpeed = finiteOr (rawValues.readSpeed->load(), previous.readSpeed);
+    const auto feedback = finiteOr (rawValues.feedback->load(), previous.feedback);
+    const auto headRatio = finiteOr (rawValues.headRatio->load(), previous.headRatio);
+    const auto headCount = finiteOr (rawValues.headCount->load(), previous.headCount);
+    const auto readOffset = finiteOr (rawValues.readOffset->load(), previous.readOffset);
 
     return { feedback >= 1.0f, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset };
 }
@@ -125,7 +145,8 @@ void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const juce::ScopedNoDenormals noDenormals;
 
-    engine.updateParameters (readParameters());
+    blockParameters = readParameters (blockParameters);
+    engine.updateParameters (blockParameters);
 
     const auto frames = buffer.getNumSamples();
 

@@ -59,12 +59,15 @@ private:
     };
 
     static RawValues findRawValues (const juce::AudioProcessorValueTreeState&) noexcept;
-    ostra::Quillbramble::Parameters readParameters() const noexcept;
+    ostra::Quillbramble::Parameters readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept;
 
     // Declared after the tree and the exchange buffer: the engine is built from them
     // and destroyed first.
     ostra::Quillbramble::Parameters engineParameters;
     ostra::Quillbramble engine;
+
+    // The record the last block gave the engine.
+    ostra::Quillbramble::Parameters blockParameters;
 
     // Looked up by id once, not per block: seven lookups cost the audio thread as
     // much as a tenth of what the processor adds to the engine.

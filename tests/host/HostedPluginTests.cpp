@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using Format = PluginHost::Format;
@@ -262,6 +263,50 @@ TEST_P (HostedPluginTest, RestoresABlockIntoANewInstanceAndSavesItByteForByte)
 
     EXPECT_EQ (HostedState::pluginBlock (GetParam(), saved), block);
     EXPECT_EQ (saved, given);
+}
+
+// A host that sends a value that is not a number, for any parameter, through the
+// wrapper's own path into the processor: the plug-in plays on as it was and saves
+// the values it had.
+TEST_P (HostedPluginTest, IgnoresAValueThatIsNotANumber)
+{
+    applySetting (*hosted, firstSetting);
+    applySetting (direct, firstSetting);
+    juce::Random random { 11 };
+    juce::MidiBuffer midi;
+
+    const auto processBoth = [&]
+    {
+        juce::AudioBuffer<float> ours (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ours.setSample (c, i, random.nextFloat() - 0.5f);
+
+        auto theirs = ours;
+        direct.processBlock (ours, midi);
+        processHosted (theirs);
+
+        auto differences = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                differences += ours.getSample (c, i) != theirs.getSample (c, i);
+        return differences;
+    };
+
+    ASSERT_EQ (processBoth(), 0);
+    juce::MemoryBlock own;
+    direct.getStateInformation (own);
+
+    for (const auto& [id, name] : parameterTable)
+    {
+        SCOPED_TRACE (name);
+        findByName (*hosted, name)->setValue (std::numeric_limits<float>::quiet_NaN());
+        ASSERT_EQ (processBoth(), 0);
+    }
+
+    juce::MemoryBlock hostState;
+    hosted->getStateInformation (hostState);
+    EXPECT_EQ (HostedState::pluginBlock (GetParam(), hostState), own);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (Format::vst3, Format::lv2),

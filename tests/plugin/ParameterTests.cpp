@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using harness::parameter;
 using harness::plain;
 
@@ -157,5 +159,37 @@ TEST_F (ParameterTest, TextIsParsedThenSnappedAndClamped)
         auto& p = parameter (processor, c.id);
         p.setValueNotifyingHost (p.getValueForText (c.text));
         EXPECT_NEAR (plain (processor, c.id), c.expected, 2.0e-6f);
+    }
+}
+
+// A careless host's value that is not a number, set directly as the wrappers set it or
+// through the notifying call, handed to a listener such as a control's attachment, or
+// given as a plain value as LV2 ports carry them, stands for the value the parameter
+// has. An infinite normalised value is clamped to its end, by the framework.
+TEST_F (ParameterTest, AValueThatIsNotANumberLeavesTheParameterAsItWas)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto& row : parameterTable)
+    {
+        SCOPED_TRACE (row.id);
+        auto& p = parameter (processor, row.id);
+        p.setValueNotifyingHost (0.75f);
+        const auto kept = plain (processor, row.id);
+        const auto normalised = p.getValue();
+        ASSERT_NE (kept, row.defaultValue);
+
+        static_cast<juce::AudioProcessorParameter&> (p).setValue (nan);
+        p.setValueNotifyingHost (nan);
+        EXPECT_EQ (plain (processor, row.id), kept);
+        EXPECT_EQ (p.getValue(), normalised);
+        EXPECT_EQ (p.convertFrom0to1 (nan), kept);
+        EXPECT_EQ (p.convertTo0to1 (nan), normalised);
+
+        p.setValueNotifyingHost (-infinity);
+        EXPECT_EQ (plain (processor, row.id), p.convertFrom0to1 (0.0f));
+        p.setValueNotifyingHost (infinity);
+        EXPECT_EQ (plain (processor, row.id), p.convertFrom0to1 (1.0f));
     }
 }

@@ -317,3 +317,43 @@ TEST (Processor, PreparesOnlyForRatesTheRingCanBeBuiltFor)
             ASSERT_TRUE (rig.processBoth()) << "block " << b;
     }
 }
+
+// However a value that is not finite reaches a parameter, from the host or written
+// straight into the value a block reads, the engine only ever runs with finite
+// records: a value that is not finite is the last one a block ran with.
+TEST (Processor, ValuesThatAreNotFiniteNeverReachTheEngine)
+{
+    const float notFinite[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
+    Rig rig;
+    rig.prime();
+
+    for (auto* parameter : rig.processor.getParameters())
+        for (const auto value : notFinite)
+        {
+            SCOPED_TRACE (parameter->getName (32) + " given " + juce::String (value));
+            parameter->setValue (value);
+            parameter->setValueNotifyingHost (value);
+            const auto record = expectedRecord (rig.processor);
+            ASSERT_TRUE (std::isfinite (record.dryWet + record.bufferSize + record.readSpeed + record.feedback
+                                        + record.headCount + record.headRatio + record.readOffset));
+            ASSERT_TRUE (rig.processBoth (record, rig.nextInput()));
+            setDistinctValues (rig.processor);
+        }
+
+    for (const auto* id : { "dry_wet", "read_speed", "buffer_size", "feedback", "read_offset", "head_ratio", "nb_head" })
+    {
+        SCOPED_TRACE (id);
+        const auto record = expectedRecord (rig.processor);
+        auto& value = *rig.processor.valueTreeState.getRawParameterValue (id);
+        const auto inUse = value.load();
+
+        for (const auto bad : notFinite)
+        {
+            value = bad;
+            ASSERT_TRUE (rig.processBoth (record, rig.nextInput()));
+        }
+
+        value = inUse;
+    }
+}
