@@ -15,6 +15,43 @@ void StateRestore::apply (juce::AudioProcessorValueTreeState& parameters, juce::
     readNotANumberAsZero (parameters, restored);
     addMissingChildren (parameters, restored);
     parameters.replaceState (restored);
+    writeValuesInUse (parameters);
+}
+
+// The framework writes a parameter's value back only where the restore changed it: a
+// value the parameter already had keeps the text it came in, however it was spelt
+// ("1.0 and some words"). The tree is put back once more, under the framework's lock,
+// with the value in use in each connected child, as the framework writes it, so that
+// the next saved block is canonical. Nothing moves: each child then holds its
+// parameter's value exactly.
+void StateRestore::writeValuesInUse (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto tree = parameters.copyState();
+    juce::StringArray connected;
+    auto changed = false;
+
+    // The last child naming a parameter is the one connected to it.
+    for (auto i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        const auto id = child.getProperty (idProperty).toString();
+        const auto* value = parameters.getRawParameterValue (id);
+
+        if (value == nullptr || connected.contains (id))
+            continue;
+
+        connected.add (id);
+        const juce::var inUse { value->load() };
+
+        if (child.getProperty (valueProperty).toString() != inUse.toString())
+        {
+            child.setProperty (valueProperty, inUse, nullptr);
+            changed = true;
+        }
+    }
+
+    if (changed)
+        parameters.replaceState (tree);
 }
 
 // Text that is no number reads as 0, and "nan" is none.

@@ -16,4 +16,5 @@ public:
 private:
     static void readNotANumberAsZero (const juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
     static void addMissingChildren (juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
+    static void writeValuesInUse (juce::AudioProcessorValueTreeState&);
 };

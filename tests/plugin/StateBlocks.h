@@ -128,7 +128,7 @@ inline std::vector<Accepted> acceptedBlocks()
 {
     const auto valid = declaration + "<Parameters><PARAM id=\"nb_head\" value=\"2\"/></Parameters>";
     const auto length = static_cast<std::uint32_t> (valid.size());
-    const std::string nbHeadTwo = "<Parameters><PARAM id=\"nb_head\" value=\"2\"/>@</Parameters>";
+    const std::string nbHeadTwo = "<Parameters><PARAM id=\"nb_head\" value=\"2.0\"/>@</Parameters>";
 
     return {
         { "a new processor's", of (freshDocument), freshDocument.substr (declaration.size()) },
@@ -143,9 +143,11 @@ inline std::vector<Accepted> acceptedBlocks()
           "<pArAmEtErS version=\"2\"><Extra a=\"b\"><More/></Extra>@</pArAmEtErS>" },
         { "id naming no parameter", document ("<Parameters><PARAM id=\"gain\" value=\"2\"/></Parameters>"),
           "<Parameters><PARAM id=\"gain\" value=\"2\"/>@</Parameters>" },
-        // Left as it is: it reads as 0, the value the parameter takes.
         { "value that is no number, in range", document ("<Parameters><PARAM id=\"read_speed\" value=\"abc\"/></Parameters>"),
-          "<Parameters><PARAM id=\"read_speed\" value=\"abc\"/>@</Parameters>" },
+          "<Parameters><PARAM id=\"read_speed\" value=\"0.0\"/>@</Parameters>" },
+        // The fixture's processors have 3 heads already: written back as the value in use.
+        { "the value in use, spelt otherwise", document ("<Parameters><PARAM id=\"nb_head\" value=\" 3.000 and some words\"/></Parameters>"),
+          "<Parameters><PARAM id=\"nb_head\" value=\"3.0\"/>@</Parameters>" },
         { "value that is no number, clamped", document ("<Parameters><PARAM value=\"abc\" id=\"nb_head\"/></Parameters>"),
           "<Parameters><PARAM value=\"1.0\" id=\"nb_head\"/>@</Parameters>" },
         { "value snapped", document ("<Parameters><PARAM id=\"nb_head\" value=\"2.6\"/></Parameters>"),
