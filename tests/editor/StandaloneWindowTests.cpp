@@ -99,6 +99,7 @@ protected:
         ASSERT_TRUE (home.createDirectory());
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         setenv ("DISPLAY", display.name.toRawUTF8(), 1);
+        prepareHome();
 
         closer = std::make_unique<WindowCloser> (display.name.toStdString());
         ASSERT_TRUE (closer->isConnected());
@@ -123,6 +124,11 @@ protected:
         home.deleteRecursively();
     }
 
+    // Called before the app starts, with the home in place.
+    virtual void prepareHome() {}
+
+    juce::File settingsFile() const { return home.getChildFile (".config/Quillbramble.settings"); }
+
     juce::Image screenshot() const
     {
         const auto file = home.getChildFile ("screen.png");
@@ -146,7 +152,7 @@ protected:
         const auto errors = app.process.readAllProcessOutput();
         EXPECT_EQ (app.process.getExitCode(), 0u) << errors;
         EXPECT_FALSE (errors.contains ("Leaked objects detected") || errors.contains ("JUCE Assertion failure")) << errors;
-        const juce::PropertiesFile settings (home.getChildFile (".config/Quillbramble.settings"), {});
+        const juce::PropertiesFile settings (settingsFile(), {});
         state.fromBase64Encoding (settings.getValue ("filterState"));
         return state;
     }
@@ -227,4 +233,29 @@ TEST_F (StandaloneWindow, ARealDragOnARingMovesOnlyItsParameter)
             EXPECT_FLOAT_EQ (after, before) << id;
         }
     }
+}
+
+// A settings file whose saved state is corrupt, as a damaged disk or a careless edit
+// can leave it, with a size the framework's decoder would try to allocate.
+class StandaloneWindowWithCorruptSettings : public StandaloneWindow
+{
+protected:
+    void prepareHome() override
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        juce::PropertiesFile settings (settingsFile(), {});
+        settings.setValue ("filterState", "-1.AAAA");
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+};
+
+// The app starts as a new one would, shows its window and saves a good state again.
+TEST_F (StandaloneWindowWithCorruptSettings, StartsWithItsDefaults)
+{
+    ASSERT_TRUE (editor.has_value()) << "no white editor " << layout.size << " wide on the screen";
+
+    const auto state = quitAndReadSavedState();
+    juce::MemoryBlock fresh;
+    QuillbrambleProcessor {}.getStateInformation (fresh);
+    EXPECT_EQ (state, fresh);
 }

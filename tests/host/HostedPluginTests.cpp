@@ -135,6 +135,35 @@ struct HostedPluginTest : testing::TestWithParam<Format>
         hosted->processBlock (buffer, midi);
     }
 
+    // One block of noise through both: the samples in which they differ.
+    int processBoth()
+    {
+        juce::AudioBuffer<float> ours (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ours.setSample (c, i, random.nextFloat() - 0.5f);
+
+        auto theirs = ours;
+        juce::MidiBuffer midi;
+        direct.processBlock (ours, midi);
+        processHosted (theirs);
+
+        auto differences = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                differences += ours.getSample (c, i) != theirs.getSample (c, i);
+        return differences;
+    }
+
+    juce::MemoryBlock hostedPluginBlock()
+    {
+        juce::MemoryBlock hostState;
+        hosted->getStateInformation (hostState);
+        return HostedState::pluginBlock (GetParam(), hostState);
+    }
+
+    juce::Random random { 11 };
+
     PluginHost host;
     std::unique_ptr<juce::AudioPluginInstance> hosted;
     QuillbrambleProcessor direct;
@@ -272,27 +301,6 @@ TEST_P (HostedPluginTest, IgnoresAValueThatIsNotANumber)
 {
     applySetting (*hosted, firstSetting);
     applySetting (direct, firstSetting);
-    juce::Random random { 11 };
-    juce::MidiBuffer midi;
-
-    const auto processBoth = [&]
-    {
-        juce::AudioBuffer<float> ours (2, blockSize);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ours.setSample (c, i, random.nextFloat() - 0.5f);
-
-        auto theirs = ours;
-        direct.processBlock (ours, midi);
-        processHosted (theirs);
-
-        auto differences = 0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                differences += ours.getSample (c, i) != theirs.getSample (c, i);
-        return differences;
-    };
-
     ASSERT_EQ (processBoth(), 0);
     juce::MemoryBlock own;
     direct.getStateInformation (own);
@@ -304,9 +312,49 @@ TEST_P (HostedPluginTest, IgnoresAValueThatIsNotANumber)
         ASSERT_EQ (processBoth(), 0);
     }
 
+    EXPECT_EQ (hostedPluginBlock(), own);
+}
+
+// The wrapper's private data behind the block, as JUCE's VST3 wrapper writes it: a
+// zero, the data, its size and a closing identifier.
+juce::MemoryBlock withPrivateDataOfSize (const juce::MemoryBlock& block, juce::uint64 claimedSize)
+{
+    juce::MemoryOutputStream out;
+    out.write (block.getData(), block.getSize());
+    out.writeInt64 (0);
+    out.writeInt64 (static_cast<juce::int64> (claimedSize));
+    out.write ("JUCEPrivateData", 15);
+    return out.getMemoryBlock();
+}
+
+// Corrupt states of the kind a damaged project file holds, which the framework's own
+// wrappers would crash on before the plug-in saw them: each is refused, and the
+// instance plays and saves as it did.
+TEST_P (HostedPluginTest, RefusesAStateItsWrapperCannotRead)
+{
+    applySetting (*hosted, firstSetting);
+    applySetting (direct, firstSetting);
+    ASSERT_EQ (processBoth(), 0);
+    const auto own = hostedPluginBlock();
     juce::MemoryBlock hostState;
     hosted->getStateInformation (hostState);
-    EXPECT_EQ (HostedState::pluginBlock (GetParam(), hostState), own);
+
+    juce::StringArray corrupt;
+    if (GetParam() == Format::vst3)
+        for (const auto claimed : { juce::uint64 { 0x7fffffffffffffff }, ~juce::uint64 {}, juce::uint64 { 1000 } })
+            corrupt.add (withPrivateDataOfSize (own, claimed).toBase64Encoding());
+    else
+        corrupt.addArray ({ "-1.AAAA", "-2147483648.AAAA", "99999999999.AAAA", "5000000.AAAA", "1e9.AAAA" });
+
+    for (const auto& text : corrupt)
+    {
+        SCOPED_TRACE (text.substring (0, 24));
+        const auto given = HostedState::withWrapperText (GetParam(), hostState, text);
+        ASSERT_FALSE (given.isEmpty());
+        hosted->setStateInformation (given.getData(), static_cast<int> (given.getSize()));
+        ASSERT_EQ (processBoth(), 0);
+        EXPECT_EQ (hostedPluginBlock(), own);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (Format::vst3, Format::lv2),

@@ -23,19 +23,10 @@ juce::MemoryBlock HostedState::withPluginBlock (PluginHost::Format format, const
                                                 const juce::MemoryBlock& pluginBlock)
 {
     if (format == PluginHost::Format::lv2)
-    {
-        const auto turtle = hostState.toString();
-        const auto range = stateStringIn (turtle);
-
-        if (range.end <= range.start)
-            return {};
-
-        const auto replaced = turtle.replaceSection (range.start, range.end - range.start, pluginBlock.toBase64Encoding());
-        return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() };
-    }
+        return withWrapperText (format, hostState, pluginBlock.toBase64Encoding());
 
     const auto xml = vst3State (hostState);
-    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
 
     if (component == nullptr)
         return {};
@@ -45,8 +36,32 @@ juce::MemoryBlock HostedState::withPluginBlock (PluginHost::Format format, const
 
     auto replaced = pluginBlock;
     replaced.append (static_cast<const char*> (bytes.getData()) + oldSize, bytes.getSize() - oldSize);
+    return withWrapperText (format, hostState, replaced.toBase64Encoding());
+}
+
+juce::MemoryBlock HostedState::withWrapperText (PluginHost::Format format, const juce::MemoryBlock& hostState,
+                                                const juce::String& text)
+{
+    if (format == PluginHost::Format::lv2)
+    {
+        const auto turtle = hostState.toString();
+        const auto range = stateStringIn (turtle);
+
+        if (range.end <= range.start)
+            return {};
+
+        const auto replaced = turtle.replaceSection (range.start, range.end - range.start, text);
+        return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() };
+    }
+
+    const auto xml = vst3State (hostState);
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
     component->deleteAllTextElements();
-    component->addTextElement (replaced.toBase64Encoding());
+    component->addTextElement (text);
 
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary (*xml, result);

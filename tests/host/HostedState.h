@@ -17,6 +17,12 @@ public:
     static juce::MemoryBlock withPluginBlock (PluginHost::Format, const juce::MemoryBlock& hostState,
                                               const juce::MemoryBlock& pluginBlock);
 
+    // The host's state with the text its wrapper decodes replaced, as it stands: VST3's
+    // "IComponent" text, the component's whole state in JUCE's base64 (the block and the
+    // wrapper's private data), or LV2's "StateString".
+    static juce::MemoryBlock withWrapperText (PluginHost::Format, const juce::MemoryBlock& hostState,
+                                              const juce::String& text);
+
 private:
     struct Range { int start, end; };
 

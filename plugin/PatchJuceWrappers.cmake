@@ -1,0 +1,77 @@
+# JUCE's VST3, LV2 and Standalone wrappers read bytes from hosts and settings files
+# that our code never sees, and some malformed ones crash them. The patches in
+# juce-patches/ make them refuse those bytes. They are applied at configure time to a
+# copy of the wrappers' module in the build tree, from which the three formats are then
+# compiled; the installed JUCE stays as it is. A patch that does not fit this JUCE is
+# left out, and the configure output says so.
+#
+#   quillbramble_patch_juce_wrappers (PLUGIN_TARGET FORMAT...)
+
+function (quillbramble_patch_juce_wrappers plugin)
+    set (module_name juce_audio_plugin_client)
+    set (original "${JUCE_MODULES_DIR}/${module_name}")
+    set (copy_root "${CMAKE_BINARY_DIR}/juce-patched")
+    file (GLOB patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/*.patch")
+
+    find_program (QUILLBRAMBLE_PATCH_PROGRAM patch)
+    if (NOT QUILLBRAMBLE_PATCH_PROGRAM)
+        message (NOTICE "Quillbramble: no 'patch' program: JUCE's plug-in wrappers are built unpatched, "
+            "and crash on the malformed host data the patches in plugin/juce-patches/ refuse.")
+        return()
+    endif()
+
+    file (REMOVE_RECURSE "${copy_root}")
+    file (COPY "${original}" DESTINATION "${copy_root}")
+
+    set (applied)
+    foreach (patch IN LISTS patches)
+        # The file a patch changes is named on its first line. JUCE's sources may have
+        # either line ending; the patches are written against LF.
+        file (STRINGS "${patch}" header LIMIT_COUNT 1 REGEX "^--- a/")
+        string (REGEX REPLACE "^--- a/" "" patched_file "${header}")
+        set (patched_path "${copy_root}/${patched_file}")
+        get_filename_component (patch_name "${patch}" NAME)
+
+        if (EXISTS "${patched_path}")
+            file (READ "${patched_path}" text)
+            string (REPLACE "\r\n" "\n" text "${text}")
+            file (WRITE "${patched_path}" "${text}")
+            execute_process (
+                COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --dry-run -p1 -d "${copy_root}" -i "${patch}"
+                RESULT_VARIABLE does_not_fit OUTPUT_QUIET ERROR_QUIET)
+        else()
+            set (does_not_fit TRUE)
+        endif()
+
+        if (does_not_fit)
+            message (NOTICE "Quillbramble: plugin/juce-patches/${patch_name} does not fit JUCE ${JUCE_VERSION}: "
+                "${patched_file} is built without it, and crashes on the malformed data it refuses.")
+            continue()
+        endif()
+
+        execute_process (
+            COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --silent -p1 -d "${copy_root}" -i "${patch}"
+            RESULT_VARIABLE failed)
+        if (failed)
+            message (FATAL_ERROR "Quillbramble: ${patch_name} fitted ${patched_file} but did not apply")
+        endif()
+        list (APPEND applied "${patch_name}")
+    endforeach()
+
+    if (NOT applied)
+        return()
+    endif()
+
+    # Each format's wrapper source, and every header it includes from the module, by a
+    # relative path or by the module's name, now come from the copy.
+    foreach (format IN LISTS ARGN)
+        set (wrapper juce_audio_plugin_client_${format})
+        get_target_property (sources ${wrapper} INTERFACE_SOURCES)
+        string (REPLACE "${original}/" "${copy_root}/${module_name}/" sources "${sources}")
+        set_target_properties (${wrapper} PROPERTIES INTERFACE_SOURCES "${sources}")
+        target_include_directories (${plugin}_${format} BEFORE PRIVATE "${copy_root}")
+    endforeach()
+
+    list (JOIN applied ", " applied)
+    message (STATUS "Quillbramble: JUCE's plug-in wrappers patched (${applied})")
+endfunction()
