@@ -105,7 +105,9 @@ struct Soak
             ASSERT_TRUE (harness::isClean (buffer)) << "block " << block << ", input kind " << static_cast<int> (input);
 
             if (input == Input::nan)
+            {
                 ASSERT_TRUE (followsTheSignalAgain (processor, channels, random)) << "block " << block;
+            }
         }
         blocks = block;
     }
@@ -116,7 +118,7 @@ struct Soak
 
 TEST (Soak, TenMinutesOfHostileAutomationStayFiniteAndClipped)
 {
-    for (const auto layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
     {
         SCOPED_TRACE (layout.getDescription().toStdString());
         QuillbrambleProcessor processor;
