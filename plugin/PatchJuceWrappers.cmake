@@ -11,6 +11,9 @@ function (quillbramble_patch_juce_wrappers plugin)
     set (module_name juce_audio_plugin_client)
     set (original "${JUCE_MODULES_DIR}/${module_name}")
     set (copy_root "${CMAKE_BINARY_DIR}/juce-patched")
+    # Patched afresh at each configure, then copied over the files the build reads only
+    # where they changed, so that configuring again recompiles nothing.
+    set (staging "${CMAKE_BINARY_DIR}/juce-patched-staging")
     file (GLOB patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/*.patch")
 
     find_program (QUILLBRAMBLE_PATCH_PROGRAM patch)
@@ -20,8 +23,8 @@ function (quillbramble_patch_juce_wrappers plugin)
         return()
     endif()
 
-    file (REMOVE_RECURSE "${copy_root}")
-    file (COPY "${original}" DESTINATION "${copy_root}")
+    file (REMOVE_RECURSE "${staging}")
+    file (COPY "${original}" DESTINATION "${staging}")
 
     set (applied)
     foreach (patch IN LISTS patches)
@@ -29,7 +32,7 @@ function (quillbramble_patch_juce_wrappers plugin)
         # either line ending; the patches are written against LF.
         file (STRINGS "${patch}" header LIMIT_COUNT 1 REGEX "^--- a/")
         string (REGEX REPLACE "^--- a/" "" patched_file "${header}")
-        set (patched_path "${copy_root}/${patched_file}")
+        set (patched_path "${staging}/${patched_file}")
         get_filename_component (patch_name "${patch}" NAME)
 
         if (EXISTS "${patched_path}")
@@ -37,7 +40,7 @@ function (quillbramble_patch_juce_wrappers plugin)
             string (REPLACE "\r\n" "\n" text "${text}")
             file (WRITE "${patched_path}" "${text}")
             execute_process (
-                COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --dry-run -p1 -d "${copy_root}" -i "${patch}"
+                COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --dry-run -p1 -d "${staging}" -i "${patch}"
                 RESULT_VARIABLE does_not_fit OUTPUT_QUIET ERROR_QUIET)
         else()
             set (does_not_fit TRUE)
@@ -50,7 +53,7 @@ function (quillbramble_patch_juce_wrappers plugin)
         endif()
 
         execute_process (
-            COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --silent -p1 -d "${copy_root}" -i "${patch}"
+            COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --silent -p1 -d "${staging}" -i "${patch}"
             RESULT_VARIABLE failed)
         if (failed)
             message (FATAL_ERROR "Quillbramble: ${patch_name} fitted ${patched_file} but did not apply")
@@ -61,6 +64,13 @@ function (quillbramble_patch_juce_wrappers plugin)
     if (NOT applied)
         return()
     endif()
+
+    file (GLOB_RECURSE module_files RELATIVE "${staging}" "${staging}/*")
+    foreach (module_file IN LISTS module_files)
+        get_filename_component (folder "${copy_root}/${module_file}" DIRECTORY)
+        file (MAKE_DIRECTORY "${folder}")
+        file (COPY_FILE "${staging}/${module_file}" "${copy_root}/${module_file}" ONLY_IF_DIFFERENT)
+    endforeach()
 
     # Each format's wrapper source, and every header it includes from the module, by a
     # relative path or by the module's name, now come from the copy.
