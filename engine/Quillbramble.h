@@ -32,8 +32,8 @@ public:
     // Applies a record; called once per block, before its frames.
     void updateParameters (Parameters);
 
-    // One frame in, one frame out. Call only after an updateParameters whose head
-    // count is at least 1.
+    // One frame in, one frame out, with the record applied last (the constructor
+    // applies the first; its head count is clamped to 1 to 4).
     std::array<float, 2> processStereo (std::array<float, 2> input);
 
     static constexpr int minimumSampleRate = 2;

@@ -33,7 +33,6 @@ public:
     }
 
     explicit Stereo (__m128 v) noexcept : lanes (v) {}
-    __m128 vector() const noexcept  { return lanes; }
 
     friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_add_ps (a.lanes, b.lanes)); }
     friend Stereo operator- (Stereo a, Stereo b) noexcept  { return Stereo (_mm_sub_ps (a.lanes, b.lanes)); }
