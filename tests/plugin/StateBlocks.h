@@ -13,7 +13,8 @@ constexpr std::uint32_t magic = 0x21324356;
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 // A new processor's document: the defaults of the parameter table, each taken to the
-// normalised scale and back (the feedback's 0.3 comes back as the float just below).
+// normalised scale and back (the feedback's 0.3 comes back as the float just below,
+// 0.2999999821186066 written as a double).
 const std::string freshDocument = declaration
     + "<Parameters>"
       "<PARAM id=\"buffer_size\" value=\"1.0\"/>"

@@ -123,7 +123,6 @@ TEST (State, AFreshProcessorSavesItsDefaultsInTheByteOrderOfTheIds)
 
     QuillbrambleProcessor processor;
     EXPECT_EQ (savedBlock (processor), expected);
-    EXPECT_EQ (0.2999999821186066f, std::nextafter (0.3f, 0.0f));
 }
 
 TEST (State, RestoringASavedBlockBringsBackEveryValueAndTheSameBlock)
