@@ -10,15 +10,31 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh"
 source "$root/scripts/sanitizer-build.sh"
 
+# findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
+# failed to start, which would leave reports unmatched; true when there are any. One
+# assertion is the framework's own check on a normalised value the host sends: it fires
+# on a NaN before the parameter can ignore it, so it is allowed in the tests that send
+# one, and only there.
+findings() {
+    awk '
+        /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+        /Leaked objects detected|JUCE Assertion failure|external symbolizer/ {
+            if ($0 ~ /JUCE Assertion failure in juce_NormalisableRange.h/ && test ~ /NotANumber|NotFinite/)
+                next
+            print FILENAME ":" FNR ": " test ": " $0
+            found = 1
+        }
+        END { exit found ? 0 : 1 }' "$1"
+}
+
 # run_tests BUILD_DIR [CTEST ARGS...]: the sanitizers fail a test by its exit code;
-# JUCE only prints its leak reports and assertions, so the log is searched for them,
-# and for a symbolizer that failed to start, which would leave reports unmatched.
+# JUCE only prints its leak reports and assertions, so the log is searched for them.
 run_tests() {
     local build=$1
     shift
     ctest --test-dir "$build" --output-on-failure "$@"
     local log=$build/Testing/Temporary/LastTest.log
-    if grep -E -n "Leaked objects detected|JUCE Assertion failure|external symbolizer" "$log"; then
+    if findings "$log"; then
         echo "sanitizers: see the lines above; the whole log is in $log" >&2
         exit 1
     fi
