@@ -91,7 +91,13 @@ protected:
     void SetUp() override
     {
         if (display.name.isEmpty())
+        {
+            // Where Xvfb is a declared dependency, as in scripts/test.sh, its absence fails.
+            if (std::getenv ("QUILLBRAMBLE_REQUIRE_XVFB") != nullptr)
+                FAIL() << "Xvfb cannot start, and QUILLBRAMBLE_REQUIRE_XVFB says this run needs it";
+
             GTEST_SKIP() << "Xvfb cannot start here, so there is no X display to open the Standalone window on";
+        }
 
         // A home of its own: the app keeps its settings, and the state it saves on
         // quitting, in ~/.config/Quillbramble.settings.
