@@ -1,17 +1,16 @@
-#include "hostbinding/Registration.h"
+#include "tests/aax/AaxRegistrationModel.h"
 
-#include "hostbinding/FourCharCode.h"
-#include "hostbinding/StemFormat.h"
+#include "tests/aax/StemFormat.h"
 
-#include <algorithm>
-
-namespace hostbinding
+namespace aax
 {
 namespace
 {
-std::vector<Registration::ChannelConfiguration> findChannelConfigurations (const juce::AudioProcessor& processor)
+// Every pair of the host's formats the processor accepts, in the order the host
+// proposes them.
+std::vector<AaxRegistrationModel::ChannelConfiguration> findChannelConfigurations (const juce::AudioProcessor& processor)
 {
-    std::vector<Registration::ChannelConfiguration> configurations;
+    std::vector<AaxRegistrationModel::ChannelConfiguration> configurations;
     auto layout = processor.getBusesLayout();
 
     if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
@@ -43,40 +42,21 @@ juce::String idOf (const juce::AudioProcessorParameter& parameter)
 }
 
 // The host's own bypass stands in when the processor brings none.
-std::vector<Registration::Parameter> listParameters (juce::AudioProcessor& processor)
+std::vector<AaxRegistrationModel::Parameter> listParameters (juce::AudioProcessor& processor)
 {
-    std::vector<Registration::Parameter> list;
+    std::vector<AaxRegistrationModel::Parameter> list;
 
     for (const auto* parameter : processor.getParameters())
         list.push_back ({ idOf (*parameter), parameter->getName (1024) });
 
     if (! JucePlugin_AAXDisableBypass && processor.getBypassParameter() == nullptr)
-        list.push_back ({ Registration::bypassId, Registration::bypassName });
+        list.push_back ({ "MasterBypassID", "Master Bypass" });
 
     return list;
 }
-
-bool isMeter (const juce::AudioProcessorParameter& parameter)
-{
-    constexpr auto meterGroup = juce::AudioProcessorParameter::inputMeter >> 16;
-    return (static_cast<int> (parameter.getCategory()) >> 16) == meterGroup;
-}
-
-int countMeters (juce::AudioProcessor& processor)
-{
-    const auto& all = processor.getParameters();
-    return static_cast<int> (std::count_if (all.begin(), all.end(), [] (const auto* p) { return isMeter (*p); }));
-}
-
-Registration::SettingsChunk saveSettings (juce::AudioProcessor& processor)
-{
-    Registration::SettingsChunk chunk { fourCharCode ("juce"), {} };
-    processor.getStateInformation (chunk.data);
-    return chunk;
-}
 } // namespace
 
-Registration Registration::describe (juce::AudioProcessor& processor)
+AaxRegistrationModel AaxRegistrationModel::describe (juce::AudioProcessor& processor)
 {
     return {
         processor.getName(),
@@ -88,15 +68,6 @@ Registration Registration::describe (juce::AudioProcessor& processor)
         JucePlugin_VersionCode,
         findChannelConfigurations (processor),
         listParameters (processor),
-        true,
-        processor.getBusCount (true) > 1,
-        processor.acceptsMidi(),
-        processor.producesMidi(),
-        ! processor.hasEditor(),
-        processor.getBusCount (false) - 1,
-        countMeters (processor),
-        processor.getLatencySamples(),
-        saveSettings (processor),
     };
 }
-} // namespace hostbinding
+} // namespace aax

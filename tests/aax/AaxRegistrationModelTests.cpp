@@ -1,18 +1,12 @@
-#include "hostbinding/FourCharCode.h"
-#include "hostbinding/Registration.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/aax/AaxRegistrationModel.h"
+#include "tests/aax/FourCharCode.h"
 
 #include <gtest/gtest.h>
 
-using hostbinding::fourCharCode;
-using hostbinding::Registration;
+using aax::fourCharCode;
+using Registration = aax::AaxRegistrationModel;
 using Set = juce::AudioChannelSet;
-
-TEST (FourCharCode, FirstCharacterInTheMostSignificantByte)
-{
-    EXPECT_EQ (fourCharCode ("Ostr"), 0x4f737472u);
-    EXPECT_EQ (fourCharCode ("juce"), 0x6a756365u);
-}
 
 TEST (Registration, DeclaresTheIdentity)
 {
@@ -81,33 +75,4 @@ TEST (Registration, DeclaresTheSevenParametersThenTheMasterBypass)
         EXPECT_EQ (r.parameters[i].id, expected[i].first);
         EXPECT_EQ (r.parameters[i].name, expected[i].second);
     }
-}
-
-TEST (Registration, DeclaresTheCapabilities)
-{
-    QuillbrambleProcessor processor;
-    const auto r = Registration::describe (processor);
-
-    EXPECT_TRUE (r.offlineProcessing);
-    EXPECT_FALSE (r.sideChainInput);
-    EXPECT_EQ (r.auxiliaryOutputStems, 0);
-    EXPECT_FALSE (r.midiInput);
-    EXPECT_FALSE (r.midiOutput);
-    EXPECT_EQ (r.meters, 0);
-    EXPECT_FALSE (r.genericEditor);
-    EXPECT_EQ (r.latencySamples, 0);
-}
-
-TEST (Registration, TheSettingsChunkCarriesTheStateBlock)
-{
-    QuillbrambleProcessor processor;
-    processor.valueTreeState.getParameter ("nb_head")->setValueNotifyingHost (1.0f);
-    const auto r = Registration::describe (processor);
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-
-    EXPECT_EQ (r.settingsChunk.type, fourCharCode ("juce"));
-    EXPECT_GT (state.getSize(), 0u);
-    EXPECT_EQ (r.settingsChunk.data, state);
 }

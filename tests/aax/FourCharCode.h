@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace hostbinding
+namespace aax
 {
 // A four-character code as hosts store it: the first character in the most
 // significant byte.
@@ -13,4 +13,4 @@ constexpr std::uint32_t fourCharCode (const char (&text)[5]) noexcept
          | (static_cast<std::uint32_t> (static_cast<unsigned char> (text[2])) << 8)
          |  static_cast<std::uint32_t> (static_cast<unsigned char> (text[3]));
 }
-} // namespace hostbinding
+} // namespace aax

@@ -1,6 +1,6 @@
-#include "hostbinding/StemFormat.h"
+#include "tests/aax/StemFormat.h"
 
-namespace hostbinding
+namespace aax
 {
 namespace
 {
@@ -46,4 +46,4 @@ std::uint32_t StemFormat::offlineTypeCode (const StemFormat& input, const StemFo
 {
     return typeCode ('y', input, output);
 }
-} // namespace hostbinding
+} // namespace aax

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace hostbinding
+namespace aax
 {
 // A channel format the host offers for a plug-in's main input or output, in the
 // order in which the host proposes them: mono, stereo, then the wider formats.
@@ -24,4 +24,4 @@ struct StemFormat
     static std::uint32_t nativeTypeCode (const StemFormat& input, const StemFormat& output) noexcept;
     static std::uint32_t offlineTypeCode (const StemFormat& input, const StemFormat& output) noexcept;
 };
-} // namespace hostbinding
+} // namespace aax
