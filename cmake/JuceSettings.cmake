@@ -1,0 +1,12 @@
+# The framework's settings for every target that compiles JUCE: a GPL build without
+# networking. Debian's JUCE ships without its bundled codecs: there FLAC comes from the
+# system's libFLAC (plugin/CMakeLists.txt links it), where any other JUCE compiles its
+# own. Ogg Vorbis is left out.
+add_library (quillbramble_juce_settings INTERFACE)
+target_compile_definitions (quillbramble_juce_settings INTERFACE
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=0)
