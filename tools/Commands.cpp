@@ -12,6 +12,7 @@
 #include "tools/Renderer.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -30,8 +31,8 @@ juce::String Commands::usage()
     const QuillbrambleProcessor processor;
 
     return "usage:\n  " + renderUsage + "\n"
-           "      processes a WAV, AIFF or FLAC file, mono or stereo, at its own rate, and writes OUT\n"
-           "      in the same format and bit depth\n  "
+           "      processes an audio file (WAV, AIFF, FLAC, RF64, Wave64, Ogg, MP3 and more), mono or\n"
+           "      stereo, at its own rate, and writes OUT in the same format and bit depth\n  "
            + snapshotUsage + "\n"
            "      runs the processor on a built-in signal, then draws the editor at N x N\n  "
            + demoUsage + "\n"
@@ -57,23 +58,37 @@ void Commands::render (const juce::ArgumentList& arguments)
     const auto blockSize = commandLine.integer ("block", 1, maximumBlockSize, Renderer::defaultBlockSize);
     const auto tailSeconds = commandLine.number ("tail", 0.0, maximumTailSeconds, 0.0, "seconds");
     ParameterOptions::apply (commandLine, processor);
+
+    AudioInput input (commandLine.wordFile (0));
+    const auto numChannels = input.getNumChannels();
+    const auto tailFrames = std::llround (tailSeconds * input.getSampleRate());
+    AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,
+                        input.getLengthInFrames() + tailFrames);
     // Only parameters are saved, and rendering changes none.
     const auto state = ParameterOptions::writeState (commandLine, "save-state", processor);
 
-    const AudioInput input (commandLine.wordFile (0));
-    auto& reader = input.getReader();
-    const auto numChannels = static_cast<int> (reader.numChannels);
-    AudioOutput output (commandLine.wordFile (1), input.getFormat(), reader.sampleRate, numChannels,
-                        static_cast<int> (reader.bitsPerSample));
+    for (const auto& disagreement : input.getHeaderDisagreements())
+        std::cerr << "warning: the header of " << input.getFile().getFullPathName()
+                  << " does not match the file: " << disagreement << std::endl;
 
-    juce::AudioFormatReaderSource source (&reader, false);
-    Renderer renderer (processor, numChannels, reader.sampleRate, blockSize);
+    Renderer renderer (processor, numChannels, input.getSampleRate(), blockSize);
     ProgressBar progress ("rendering");
     renderer.onProgress = [&progress] (double fraction) { progress.show (fraction); };
-    renderer.render (source, std::llround (tailSeconds * reader.sampleRate),
-                     [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
+    const auto framesRead = renderer.render ([&input] (juce::AudioBuffer<float>& block) { return input.read (block); },
+                                             input.getLengthInFrames(), tailFrames,
+                                             [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
 
-    // The audio last: a run that stops before it leaves no OUT.
+    if (framesRead != input.getLengthInFrames())
+        std::cerr << "warning: " << input.getFile().getFullPathName() << " holds " << framesRead
+                  << " frames, not the " << input.getLengthInFrames() << " its header gives: rendered "
+                  << framesRead << std::endl;
+
+    // Both complete before either replaces a file, so that a failure leaves both as they were.
+    if (state != nullptr)
+        state->finish();
+
+    output.finish();
+
     if (state != nullptr)
         state->commit();
 

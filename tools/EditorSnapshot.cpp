@@ -25,10 +25,9 @@ juce::Image paintEditor (QuillbrambleProcessor& processor, int size)
 
 void EditorSnapshot::warmUp (QuillbrambleProcessor& processor)
 {
-    auto signal = DemoSignal::create();
-    juce::MemoryAudioSource source (signal, false);
+    const auto signal = DemoSignal::create();
     Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
-    renderer.render (source, 0, [] (const juce::AudioBuffer<float>&) {});
+    renderer.render (Renderer::fromBuffer (signal), signal.getNumSamples(), 0, [] (const juce::AudioBuffer<float>&) {});
 }
 
 void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& png)
@@ -38,7 +37,7 @@ void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const ju
     if (! juce::PNGImageFormat().writeImageToStream (paintEditor (processor, size), content))
         juce::ConsoleApplication::fail ("cannot encode the picture for " + png.getFullPathName());
 
-    const OutputFile output (png);
+    OutputFile output (png);
     output.write (content.getMemoryBlock());
     output.commit();
 }

@@ -2,12 +2,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 int main (int argc, char* argv[])
 {
     // The editor's timer and components need the message manager, also without a display.
     const juce::ScopedJuceInitialiser_GUI gui;
+    // A write past the file size limit then fails as a write, which the tool reports
+    // and cleans up after, instead of ending the tool with a core dump.
+    std::signal (SIGXFSZ, SIG_IGN);
 
     // The usage text is the tool's own, so the commands carry no descriptions.
     juce::ConsoleApplication app;

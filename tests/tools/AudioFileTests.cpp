@@ -1,0 +1,137 @@
+#include "tests/tools/ToolHarness.h"
+#include "tests/tools/WavBytes.h"
+
+using namespace toolharness;
+
+namespace
+{
+struct ToolAudioFiles : ToolTest {};
+
+const Values processing { { "dry_wet", 0.5f }, { "buffer_size", 0.01f } };
+
+// Noise as a file of that depth holds it, so that what the tool reads is known exactly.
+juce::AudioBuffer<float> quantised (juce::AudioBuffer<float> samples, const wavbytes::Layout& layout)
+{
+    if (! layout.floatingPoint)
+    {
+        const auto scale = std::ldexp (1.0f, layout.bits - 1);
+
+        for (int c = 0; c < samples.getNumChannels(); ++c)
+            for (int i = 0; i < samples.getNumSamples(); ++i)
+                samples.setSample (c, i, std::round (samples.getSample (c, i) * scale) / scale);
+    }
+
+    return samples;
+}
+
+juce::StringArray renderArguments (const juce::File& in, const juce::File& out, double tailSeconds)
+{
+    auto arguments = juce::StringArray { "render", in.getFullPathName(), out.getFullPathName(),
+                                         "--tail", juce::String (tailSeconds) };
+    arguments.addArray (options (processing));
+    return arguments;
+}
+} // namespace
+
+TEST_F (ToolAudioFiles, RendersTheFramesTheFileHoldsAndSaysWhenTheHeaderDisagrees)
+{
+    struct Row
+    {
+        const char* name;
+        juce::int64 declaredDataBytes;
+        int framesHeld;
+        bool disagrees;
+    };
+
+    const Row rows[] {
+        { "as a streaming recorder leaves it", 0xFFFFFFFFLL, 12000, true },
+        { "cut short", 40000 * 4, 1000, true },
+        { "truthful", -1, 3000, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const wavbytes::Layout layout { 44100, 16, false, row.declaredDataBytes };
+        const auto input = quantised (noise (2, row.framesHeld), layout);
+        wavbytes::write (file ("in.wav"), input, layout);
+
+        const auto run = runTool (renderArguments (file ("in.wav"), file ("out.wav"), 0.1));
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output.contains ("does not match the file"), row.disagrees) << run.output;
+
+        const auto output = read (file ("out.wav"));
+        ASSERT_EQ (output.samples.getNumSamples(), row.framesHeld + 4410);
+        EXPECT_LE (largestDifference (output.samples, processDirectly (input, 44100.0, processing, 512, 4410)),
+                   1.0f / 32768.0f);
+    }
+}
+
+TEST_F (ToolAudioFiles, KeepsEveryDepthAndEncodingOfTheInput)
+{
+    const wavbytes::Layout layouts[] {
+        { 44100, 8, false }, { 44100, 16, false }, { 44100, 24, false },
+        { 44100, 32, false }, { 44100, 32, true }, { 44100, 64, true },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (juce::String (layout.bits) + (layout.floatingPoint ? "-bit float" : "-bit integer"));
+        const auto input = quantised (noise (1 + (layout.bits / 8) % 2, 2000), layout);
+        wavbytes::write (file ("in.wav"), input, layout);
+
+        const auto run = runTool (renderArguments (file ("in.wav"), file ("out.wav"), 0.05));
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto output = wavbytes::read (file ("out.wav"));
+        EXPECT_EQ (output.layout.bits, layout.bits);
+        EXPECT_EQ (output.layout.floatingPoint, layout.floatingPoint);
+        EXPECT_EQ (output.layout.sampleRate, 44100);
+        ASSERT_EQ (output.samples.getNumChannels(), input.getNumChannels());
+        ASSERT_EQ (output.samples.getNumSamples(), 2000 + 2205);
+
+        // Rounded at the file's depth; a float file holds the processor's floats.
+        const auto step = layout.floatingPoint ? 0.0f : std::ldexp (1.0f, 1 - layout.bits);
+        EXPECT_LE (largestDifference (output.samples, processDirectly (input, 44100.0, processing, 512, 2205)),
+                   step / 2.0f + 1.0e-7f);
+    }
+}
+
+TEST_F (ToolAudioFiles, TheDrySignalComesOutBitForBit)
+{
+    // Full scale both ways, where a writer that scales by 32767 and a reader that
+    // divides by 32768 drift apart.
+    juce::AudioBuffer<float> input (2, 4);
+    const float values[] { -1.0f, 32767.0f / 32768.0f, 0.5f, -1.0f / 32768.0f };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        input.setSample (0, i, values[i]);
+        input.setSample (1, i, values[3 - i]);
+    }
+
+    for (const auto bits : { 16, 24 })
+    {
+        SCOPED_TRACE (bits);
+        wavbytes::write (file ("in.wav"), input, { 44100, bits, false });
+        ASSERT_EQ (runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                              "--dry_wet", "0" }).exitCode, 0);
+
+        const auto output = wavbytes::read (file ("out.wav"));
+        ASSERT_EQ (output.samples.getNumSamples(), 4);
+        EXPECT_EQ (largestDifference (output.samples, input), 0.0f);
+    }
+}
+
+TEST_F (ToolAudioFiles, WhatTheInputsFormatCannotHoldIsRefusedBeforeRendering)
+{
+    // An hour of tail at 300 kHz, stereo, 16 bits: 4.3 GB, past WAV's 32-bit sizes.
+    wavbytes::write (file ("in.wav"), noise (2, 100), { 300000, 16, false });
+    const auto before = fileNames (folder);
+
+    const auto run = runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                "--tail", "3600" });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("1080000100 frames are more than a WAV file holds")) << run.output;
+    EXPECT_EQ (fileNames (folder), before);
+}
