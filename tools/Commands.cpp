@@ -10,6 +10,7 @@
 #include "tools/ParameterOptions.h"
 #include "tools/ProgressBar.h"
 #include "tools/Renderer.h"
+#include "tools/SampleRateCheck.h"
 
 #include <cmath>
 #include <iostream>
@@ -60,6 +61,7 @@ void Commands::render (const juce::ArgumentList& arguments)
     ParameterOptions::apply (commandLine, processor);
 
     AudioInput input (commandLine.wordFile (0));
+    SampleRateCheck::require (input.getSampleRate(), input.getFile());
     const auto numChannels = input.getNumChannels();
     const auto tailFrames = std::llround (tailSeconds * input.getSampleRate());
     AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,

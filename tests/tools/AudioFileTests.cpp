@@ -123,6 +123,42 @@ TEST_F (ToolAudioFiles, TheDrySignalComesOutBitForBit)
     }
 }
 
+TEST_F (ToolAudioFiles, ARateTheProcessorCannotRunAtIsRefusedByName)
+{
+    struct Row
+    {
+        int sampleRate;
+        const char* limit;
+        const char* message;
+    };
+
+    const Row rows[] {
+        { 1, "", "cannot render at 1 Hz" },
+        // Eight seconds of it would be more slots than an int counts.
+        { 300000000, "", "cannot render at 300000000 Hz" },
+        // Its 6 GB ring does not fit in 4 GB of address space.
+        { 100000000, "-v 4000000", "cannot render at 100000000 Hz" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.sampleRate);
+        wavbytes::write (file ("in.wav"), noise (1, 100), { row.sampleRate, 16, false });
+        const auto before = fileNames (folder);
+        const juce::StringArray arguments { "render", file ("in.wav").getFullPathName(),
+                                            file ("out.wav").getFullPathName() };
+        const auto run = juce::String (row.limit).isEmpty() ? runTool (arguments) : runToolWithLimit (row.limit, arguments);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+        EXPECT_EQ (fileNames (folder), before);
+    }
+
+    // The lowest rate the processor runs at is rendered.
+    wavbytes::write (file ("in.wav"), noise (1, 100), { 2, 16, false });
+    EXPECT_EQ (runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (wavbytes::read (file ("out.wav")).layout.sampleRate, 2);
+}
+
 TEST_F (ToolAudioFiles, WhatTheInputsFormatCannotHoldIsRefusedBeforeRendering)
 {
     // An hour of tail at 300 kHz, stereo, 16 bits: 4.3 GB, past WAV's 32-bit sizes.
