@@ -1,5 +1,6 @@
 #include "tools/OutputFile.h"
 
+#include "tools/OutputTarget.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,9 +26,10 @@ juce::File temporaryName (const juce::File& target)
 } // namespace
 
 OutputFile::OutputFile (const juce::File& named)
-    : target (named)
+    : target (OutputTarget::resolve (named))
 {
-    // Created as any new file is, 0666 less the umask.
+    // Created as any new file is (0666 less the umask); an existing target's bits are
+    // carried over below.
     do
     {
         temporary = temporaryName (target);
@@ -36,6 +38,21 @@ OutputFile::OutputFile (const juce::File& named)
 
     if (descriptor < 0)
         failWith (systemError());
+
+    try
+    {
+        struct stat existing {};
+
+        if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+            && ::fchmod (descriptor, existing.st_mode & 07777) != 0)
+            failWith (systemError());
+    }
+    catch (...)
+    {
+        // The destructor does not run for an object that was never made.
+        abandon();
+        throw;
+    }
 }
 
 OutputFile::~OutputFile()

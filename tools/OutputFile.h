@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// A file that appears only when it is complete: it is written beside its target under
-// a hidden temporary name and renamed onto the target by commit(). A run that fails
-// before that leaves no temporary file, and an existing target stays exactly as it was.
+// A file that appears only when it is complete: it is written beside its target (see
+// OutputTarget) under a hidden temporary name and renamed onto the target by commit().
+// A run that fails before that leaves no temporary file, and an
+// existing target stays exactly as it was; a replaced target keeps its permissions.
 //
 // The I/O functions neither buffer nor throw, so that a C library can call them back;
 // the first failure is kept, every later call fails too, and finish() reports it.

@@ -1,10 +1,12 @@
 #include "tests/tools/ToolHarness.h"
 
+#include <unistd.h>
+
 using namespace toolharness;
 
 namespace
 {
-// A good input, a saved state and an older output of each kind.
+// A good input, a saved state, an older output of each kind and a folder.
 struct ToolOutputSafety : ToolTest
 {
     ToolOutputSafety()
@@ -14,6 +16,7 @@ struct ToolOutputSafety : ToolTest
         file ("first.wav").deleteFile();
         file ("old.wav").replaceWithText ("earlier audio");
         file ("old.png").replaceWithText ("earlier picture");
+        file ("sub").createDirectory();
     }
 
     // Spelled as given after the folder, so that "./" and "../" reach the tool.
@@ -42,6 +45,19 @@ struct ToolOutputSafety : ToolTest
         EXPECT_TRUE (run.output.contains (message)) << run.output;
         EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
     }
+
+    mode_t modeOf (const juce::String& name) const
+    {
+        struct stat status {};
+        ::lstat (path (name).toRawUTF8(), &status);
+        return status.st_mode & 07777;
+    }
+};
+
+struct Row
+{
+    std::vector<const char*> arguments;
+    const char* message;
 };
 } // namespace
 
@@ -69,4 +85,66 @@ TEST_F (ToolOutputSafety, AFailedWriteLeavesNoTemporaryFileAndEveryOlderFileAsIt
 
     for (const auto& row : rows)
         expectFailureLeavingEverything (resolve (row.arguments), "File too large", row.limit);
+}
+
+TEST_F (ToolOutputSafety, AReadOnlyFileOrAFolderIsNotReplaced)
+{
+    ASSERT_EQ (::chmod (path ("old.wav").toRawUTF8(), 0444), 0);
+    ASSERT_EQ (::chmod (path ("old.png").toRawUTF8(), 0444), 0);
+    file ("folder.wav").createDirectory();
+    file ("folder.png").createDirectory();
+    file ("folder.state").createDirectory();
+
+    const Row rows[] {
+        { { "render", "in.wav", "old.wav" }, "it is read-only" },
+        { { "render", "in.wav", "out.wav", "--save-state", "old.wav" }, "it is read-only" },
+        { { "snapshot", "old.png" }, "it is read-only" },
+        { { "render", "in.wav", "folder.wav" }, "it is a folder" },
+        { { "render", "in.wav", "out.wav", "--save-state", "folder.state" }, "it is a folder" },
+        { { "snapshot", "folder.png" }, "it is a folder" },
+    };
+
+    for (const auto& row : rows)
+        expectFailureLeavingEverything (resolve (row.arguments), row.message);
+}
+
+TEST_F (ToolOutputSafety, ALinkStaysALinkAndItsTargetGetsTheOutput)
+{
+    file ("sub/real.wav").replaceWithText ("earlier audio");
+    ASSERT_EQ (::symlink (path ("sub/real.wav").toRawUTF8(), path ("out.wav").toRawUTF8()), 0);
+    // A chain, relative, ending where no file is yet.
+    ASSERT_EQ (::symlink ("sub/chain.wav", path ("chain.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("new.wav", path ("sub/chain.wav").toRawUTF8()), 0);
+
+    for (const auto* name : { "out.wav", "chain.wav" })
+        ASSERT_EQ (runTool ({ "render", path ("in.wav"), path (name) }).exitCode, 0) << name;
+
+    EXPECT_EQ (file ("out.wav").getNativeLinkedTarget(), path ("sub/real.wav"));
+    EXPECT_EQ (file ("chain.wav").getNativeLinkedTarget(), "sub/chain.wav");
+    EXPECT_EQ (file ("sub/chain.wav").getNativeLinkedTarget(), "new.wav");
+
+    for (const auto* target : { "sub/real.wav", "sub/new.wav" })
+        EXPECT_EQ (read (file (target)).samples.getNumSamples(), 20000) << target;
+}
+
+TEST_F (ToolOutputSafety, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    for (const mode_t mode : { 0600u, 0640u, 0755u, 0604u })
+    {
+        SCOPED_TRACE (juce::String::toHexString (static_cast<int> (mode)));
+        file ("old.wav").replaceWithText ("earlier audio");
+        file ("old.state").replaceWithText ("earlier state");
+        ASSERT_EQ (::chmod (path ("old.wav").toRawUTF8(), mode), 0);
+        ASSERT_EQ (::chmod (path ("old.state").toRawUTF8(), mode), 0);
+
+        ASSERT_EQ (runTool ({ "render", path ("in.wav"), path ("old.wav"), "--save-state", path ("old.state") }).exitCode, 0);
+        EXPECT_EQ (modeOf ("old.wav"), mode);
+        EXPECT_EQ (modeOf ("old.state"), mode);
+        EXPECT_EQ (read (file ("old.wav")).samples.getNumSamples(), 20000);
+    }
+
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    ASSERT_EQ (runTool ({ "render", path ("in.wav"), path ("new.wav") }).exitCode, 0);
+    EXPECT_EQ (modeOf ("new.wav"), 0666 & ~mask);
 }
