@@ -1,4 +1,5 @@
 #include "tools/Commands.h"
+#include "tools/InterruptCleanup.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,6 +10,8 @@ int main (int argc, char* argv[])
 {
     // The editor's timer and components need the message manager, also without a display.
     const juce::ScopedJuceInitialiser_GUI gui;
+    InterruptCleanup::install();
+
     // A write past the file size limit then fails as a write, which the tool reports
     // and cleans up after, instead of ending the tool with a core dump.
     std::signal (SIGXFSZ, SIG_IGN);

@@ -1,5 +1,6 @@
 #include "tools/OutputFile.h"
 
+#include "tools/InterruptCleanup.h"
 #include "tools/OutputTarget.h"
 
 #include <cerrno>
@@ -41,6 +42,7 @@ OutputFile::OutputFile (const juce::File& named)
 
     try
     {
+        cleanupSlot = InterruptCleanup::add (temporary);
         struct stat existing {};
 
         if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
@@ -68,6 +70,11 @@ void OutputFile::abandon() noexcept
 
     descriptor = -1;
     ::unlink (temporary.getFullPathName().toRawUTF8());
+
+    if (cleanupSlot >= 0)
+        InterruptCleanup::remove (cleanupSlot);
+
+    cleanupSlot = -1;
 }
 
 void OutputFile::keepFailure (const char* what) noexcept
@@ -179,6 +186,8 @@ void OutputFile::commit()
         failWith (systemError());
 
     committed = true;
+    InterruptCleanup::remove (cleanupSlot);
+    cleanupSlot = -1;
 }
 
 const juce::File& OutputFile::getTarget() const

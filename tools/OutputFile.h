@@ -4,7 +4,7 @@
 
 // A file that appears only when it is complete: it is written beside its target (see
 // OutputTarget) under a hidden temporary name and renamed onto the target by commit().
-// A run that fails before that leaves no temporary file, and an
+// A run that fails or is interrupted before that leaves no temporary file, and an
 // existing target stays exactly as it was; a replaced target keeps its permissions.
 //
 // The I/O functions neither buffer nor throw, so that a C library can call them back;
@@ -39,6 +39,7 @@ private:
 
     juce::File target, temporary;
     int descriptor = -1;
+    int cleanupSlot = -1;
     juce::String failure;
     bool committed = false;
 

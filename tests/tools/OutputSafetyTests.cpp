@@ -1,4 +1,7 @@
 #include "tests/tools/ToolHarness.h"
+#include "tests/tools/ToolProcess.h"
+
+#include <thread>
 
 #include <unistd.h>
 
@@ -147,4 +150,40 @@ TEST_F (ToolOutputSafety, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUm
     ::umask (mask);
     ASSERT_EQ (runTool ({ "render", path ("in.wav"), path ("new.wav") }).exitCode, 0);
     EXPECT_EQ (modeOf ("new.wav"), 0666 & ~mask);
+}
+
+TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoes)
+{
+    write (file ("long.wav"), "WAV", noise (2, 48000), 48000.0, 16);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signalNumber);
+        const auto before = contentsOf (folder);
+        // An hour of tail: far longer than the test waits.
+        ToolProcess tool ({ "render", path ("long.wav"), path ("old.wav"), "--save-state", path ("saved.state"),
+                            "--tail", "3600" });
+
+        // Both unfinished files exist once audio is on its way.
+        const auto partialAudio = [this]
+        {
+            for (const auto& name : fileNames (folder))
+                if (name.startsWith (".old.wav.") && file (name).getSize() > 0)
+                    return true;
+
+            return false;
+        };
+
+        for (int wait = 0; wait < 6000 && ! partialAudio(); ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        ASSERT_TRUE (partialAudio());
+        EXPECT_GT (fileNames (folder).size(), static_cast<int> (before.size()));
+
+        tool.send (signalNumber);
+        const auto status = tool.wait();
+        ASSERT_TRUE (WIFSIGNALED (status)) << status;
+        EXPECT_EQ (WTERMSIG (status), signalNumber);
+        EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
+    }
 }
