@@ -6,6 +6,7 @@
 #include "tools/CommandLine.h"
 #include "tools/Demo.h"
 #include "tools/EditorSnapshot.h"
+#include "tools/FileIdentity.h"
 #include "tools/OutputFile.h"
 #include "tools/ParameterOptions.h"
 #include "tools/ProgressBar.h"
@@ -25,6 +26,20 @@ const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--stat
                                  "[--block N] [--tail SECONDS]";
 const juce::String snapshotUsage = "quillbramble snapshot OUT.png [--size N] [--ID V]... [--state FILE]";
 const juce::String demoUsage = "quillbramble demo [DIR]";
+
+// Before anything is read or written: an output onto an input, or onto the other
+// output, would destroy what the run needs or makes.
+void requireDistinctFiles (const CommandLine& commandLine)
+{
+    std::vector<std::pair<juce::String, juce::File>> files { { "IN", commandLine.wordFile (0) },
+                                                             { "OUT", commandLine.wordFile (1) } };
+
+    for (const auto* option : { "state", "save-state" })
+        if (commandLine.has (option))
+            files.emplace_back ("--" + juce::String (option), commandLine.optionFile (option));
+
+    FileIdentity::requireDistinct (files);
+}
 } // namespace
 
 juce::String Commands::usage()
@@ -58,6 +73,7 @@ void Commands::render (const juce::ArgumentList& arguments)
     commandLine.expectWords (2, 2, renderUsage);
     const auto blockSize = commandLine.integer ("block", 1, maximumBlockSize, Renderer::defaultBlockSize);
     const auto tailSeconds = commandLine.number ("tail", 0.0, maximumTailSeconds, 0.0, "seconds");
+    requireDistinctFiles (commandLine);
     ParameterOptions::apply (commandLine, processor);
 
     AudioInput input (commandLine.wordFile (0));

@@ -55,7 +55,7 @@ const ErrorCase errorCases[] {
     { { "render", "in.wav", "out.wav", "--speed", "2" }, "unknown option --speed" },
     { { "render", "in.wav" }, "missing arguments" },
     { { "render", "in.wav", "out.wav", "--state", "missing.state" }, "cannot read the state file " },
-    { { "render", "in.wav", "out.wav", "--state", "in.wav" }, "in.wav is not a saved Quillbramble state" },
+    { { "render", "in.wav", "out.wav", "--state", "in.flac" }, "in.flac is not a saved Quillbramble state" },
     { { "render", "in.wav", "out.wav", "--save-state", "missing/saved.state" }, "cannot write " },
     { { "snapshot", "out.png", "--size", "499" }, "--size must be between 500 and 4096, not 499" },
     { { "snapshot", "out.png", "--nb_head", "5" }, "--nb_head must be between 1 and 4, not 5" },

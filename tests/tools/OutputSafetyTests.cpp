@@ -9,7 +9,8 @@ using namespace toolharness;
 
 namespace
 {
-// A good input, a saved state, an older output of each kind and a folder.
+// A good input, a saved state, an older output of each kind, and links and a
+// folder to spell those files in other ways.
 struct ToolOutputSafety : ToolTest
 {
     ToolOutputSafety()
@@ -20,6 +21,9 @@ struct ToolOutputSafety : ToolTest
         file ("old.wav").replaceWithText ("earlier audio");
         file ("old.png").replaceWithText ("earlier picture");
         file ("sub").createDirectory();
+        EXPECT_EQ (::symlink (path ("in.wav").toRawUTF8(), path ("link.wav").toRawUTF8()), 0);
+        EXPECT_EQ (::symlink ("out.wav", path ("dangling.wav").toRawUTF8()), 0);
+        EXPECT_EQ (::link (path ("in.wav").toRawUTF8(), path ("hard.wav").toRawUTF8()), 0);
     }
 
     // Spelled as given after the folder, so that "./" and "../" reach the tool.
@@ -63,6 +67,26 @@ struct Row
     const char* message;
 };
 } // namespace
+
+TEST_F (ToolOutputSafety, TwoNamesForOneFileAreRefusedBeforeAnythingIsReadOrWritten)
+{
+    const Row rows[] {
+        { { "render", "in.wav", "in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "./in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "sub/../in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "link.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "hard.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "out.wav", "--save-state", "in.wav" }, "IN and --save-state are the same file" },
+        { { "render", "in.wav", "out.wav", "--save-state", "sub/../out.wav" }, "OUT and --save-state are the same file" },
+        { { "render", "in.wav", "dangling.wav", "--save-state", "out.wav" }, "OUT and --save-state are the same file" },
+        { { "render", "in.wav", "old.wav", "--state", "old.wav" }, "OUT and --state are the same file" },
+        { { "render", "in.wav", "out.wav", "--state", "saved.state", "--save-state", "./saved.state" },
+          "--state and --save-state are the same file" },
+    };
+
+    for (const auto& row : rows)
+        expectFailureLeavingEverything (resolve (row.arguments), row.message);
+}
 
 // A file size limit fails every write past it, as a full disk does.
 TEST_F (ToolOutputSafety, AFailedWriteLeavesNoTemporaryFileAndEveryOlderFileAsItWas)
