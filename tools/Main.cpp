@@ -23,7 +23,13 @@ int main (int argc, char* argv[])
     app.addCommand ({ "demo", {}, {}, {}, Commands::demo });
     app.addCommand ({ "help|--help|-h", {}, {}, {}, [] (const juce::ArgumentList&) { std::cout << Commands::usage(); } });
 
-    const juce::ArgumentList arguments (argc, argv);
+    // The system hands over UTF-8, which JUCE's own constructor would take for ASCII.
+    juce::StringArray words;
+
+    for (int i = 1; i < argc; ++i)
+        words.add (juce::String::fromUTF8 (argv[i]));
+
+    const juce::ArgumentList arguments (juce::String::fromUTF8 (argv[0]), words);
 
     if (app.findCommand (arguments, true) == nullptr)
     {
