@@ -7,6 +7,9 @@ AudioInput::AudioInput (const juce::File& input)
 {
     const auto path = file.getFullPathName();
 
+    if (file.isDirectory())
+        ConsoleApplication::fail ("cannot read " + path + ": it is a folder, not an audio file");
+
     if (! file.existsAsFile())
         ConsoleApplication::fail ("cannot find " + path);
 

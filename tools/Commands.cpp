@@ -24,7 +24,7 @@ constexpr int defaultSnapshotSize = 600;
 
 const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--state FILE] [--save-state FILE] "
                                  "[--block N] [--tail SECONDS]";
-const juce::String snapshotUsage = "quillbramble snapshot OUT.png [--size N] [--ID V]... [--state FILE]";
+const juce::String snapshotUsage = "quillbramble snapshot OUT.png|OUT.jpg [--size N] [--ID V]... [--state FILE]";
 const juce::String demoUsage = "quillbramble demo [DIR]";
 
 // Before anything is read or written: an output onto an input, or onto the other
@@ -50,7 +50,8 @@ juce::String Commands::usage()
            "      processes an audio file (WAV, AIFF, FLAC, RF64, Wave64, Ogg, MP3 and more), mono or\n"
            "      stereo, at its own rate, and writes OUT in the same format and bit depth\n  "
            + snapshotUsage + "\n"
-           "      runs the processor on a built-in signal, then draws the editor at N x N\n  "
+           "      runs the processor on a built-in signal, then draws the editor at N x N as a PNG or\n"
+           "      a JPEG, as OUT's name says\n  "
            + demoUsage + "\n"
            "      renders a built-in signal through three settings into DIR (default quillbramble-demo)\n"
            "\nparameters, in plain units:\n"
@@ -120,6 +121,7 @@ void Commands::snapshot (const juce::ArgumentList& arguments)
     commandLine.expectWords (1, 1, snapshotUsage);
     const auto size = commandLine.integer ("size", EditorSnapshot::minimumSize, EditorSnapshot::maximumSize,
                                            defaultSnapshotSize);
+    EditorSnapshot::requireKnownFormat (commandLine.wordFile (0));
     ParameterOptions::apply (commandLine, processor);
 
     EditorSnapshot::warmUp (processor);

@@ -7,6 +7,19 @@
 
 namespace
 {
+// The format the name says, so that what a program finds in the file is what it expects.
+std::unique_ptr<juce::ImageFileFormat> formatFor (const juce::File& picture)
+{
+    if (picture.hasFileExtension (".png"))
+        return std::make_unique<juce::PNGImageFormat>();
+
+    if (picture.hasFileExtension (".jpg;.jpeg"))
+        return std::make_unique<juce::JPEGImageFormat>();
+
+    juce::ConsoleApplication::fail (picture.getFullPathName() + " must end in .png, .jpg or .jpeg");
+    return {};
+}
+
 juce::Image paintEditor (QuillbrambleProcessor& processor, int size)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -30,14 +43,19 @@ void EditorSnapshot::warmUp (QuillbrambleProcessor& processor)
     renderer.render (Renderer::fromBuffer (signal), signal.getNumSamples(), 0, [] (const juce::AudioBuffer<float>&) {});
 }
 
-void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& png)
+void EditorSnapshot::requireKnownFormat (const juce::File& picture)
+{
+    formatFor (picture);
+}
+
+void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& picture)
 {
     juce::MemoryOutputStream content;
 
-    if (! juce::PNGImageFormat().writeImageToStream (paintEditor (processor, size), content))
-        juce::ConsoleApplication::fail ("cannot encode the picture for " + png.getFullPathName());
+    if (! formatFor (picture)->writeImageToStream (paintEditor (processor, size), content))
+        juce::ConsoleApplication::fail ("cannot encode the picture for " + picture.getFullPathName());
 
-    OutputFile output (png);
+    OutputFile output (picture);
     output.write (content.getMemoryBlock());
     output.commit();
 }
