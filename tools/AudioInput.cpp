@@ -52,12 +52,15 @@ juce::int64 AudioInput::getLengthInFrames() const
 
 int AudioInput::read (juce::AudioBuffer<float>& block)
 {
+    if (readError.isNotEmpty())
+        return 0;
+
     const auto frames = block.getNumSamples();
     interleaved.resize (static_cast<size_t> (frames * info.channels));
     const auto got = static_cast<int> (sf_readf_float (sndfile, interleaved.data(), frames));
 
     if (sf_error (sndfile) != SF_ERR_NO_ERROR)
-        ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": " + sf_strerror (sndfile));
+        readError = sf_strerror (sndfile);
 
     for (int c = 0; c < info.channels; ++c)
     {
@@ -68,6 +71,11 @@ int AudioInput::read (juce::AudioBuffer<float>& block)
     }
 
     return got;
+}
+
+juce::String AudioInput::getReadError() const
+{
+    return readError;
 }
 
 juce::StringArray AudioInput::getHeaderDisagreements() const

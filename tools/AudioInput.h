@@ -25,8 +25,12 @@ public:
     juce::int64 getLengthInFrames() const;
 
     // Fills the block from the start, returning the frames read: fewer than the
-    // block's length at the end of the file. Fails on a read error.
+    // block's length at the end of the file. A decoding error ends the file there,
+    // as a file cut short ends where its data stops; getReadError() tells it.
     int read (juce::AudioBuffer<float>& block);
+
+    // Empty unless reading stopped at an error.
+    juce::String getReadError() const;
 
     // What the header says that the file's size does not bear out, one line each;
     // empty when they agree.
@@ -39,6 +43,7 @@ private:
     SF_INFO info {};
     SNDFILE* sndfile = nullptr;
     std::vector<float> interleaved;
+    juce::String readError;
 
     JUCE_DECLARE_NON_COPYABLE (AudioInput)
 };

@@ -97,10 +97,11 @@ void Commands::render (const juce::ArgumentList& arguments)
                                              input.getLengthInFrames(), tailFrames,
                                              [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
 
-    if (framesRead != input.getLengthInFrames())
+    if (framesRead != input.getLengthInFrames() || input.getReadError().isNotEmpty())
         std::cerr << "warning: " << input.getFile().getFullPathName() << " holds " << framesRead
-                  << " frames, not the " << input.getLengthInFrames() << " its header gives: rendered "
-                  << framesRead << std::endl;
+                  << " frames, not the " << input.getLengthInFrames() << " its header gives"
+                  << (input.getReadError().isEmpty() ? "" : " (" + input.getReadError() + ")")
+                  << ": rendered " << framesRead << std::endl;
 
     // Both complete before either replaces a file, so that a failure leaves both as they were.
     if (state != nullptr)

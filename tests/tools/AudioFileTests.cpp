@@ -67,6 +67,33 @@ TEST_F (ToolAudioFiles, RendersTheFramesTheFileHoldsAndSaysWhenTheHeaderDisagree
     }
 }
 
+TEST_F (ToolAudioFiles, ACompressedFileCutShortIsRenderedUpToTheCut)
+{
+    const auto input = quantised (noise (2, 44100), { 44100, 16, false });
+    write (file ("whole.flac"), "FLAC", input, 44100.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("whole.flac").loadFileAsData (bytes));
+    // Its header still gives every frame.
+    file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() * 2 / 3);
+
+    const auto run = runTool (renderArguments (file ("cut.flac"), file ("out.flac"), 0.0));
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("frames, not the 44100 its header gives")) << run.output;
+
+    const auto output = read (file ("out.flac"));
+    const auto frames = output.samples.getNumSamples();
+    EXPECT_GT (frames, 44100 / 2);
+    EXPECT_LT (frames, 44100);
+    EXPECT_TRUE (run.output.contains ("holds " + juce::String (frames) + " frames")) << run.output;
+
+    juce::AudioBuffer<float> held (2, frames);
+
+    for (int c = 0; c < 2; ++c)
+        held.copyFrom (c, 0, input, c, 0, frames);
+
+    EXPECT_LE (largestDifference (output.samples, processDirectly (held, 44100.0, processing, 512, 0)), 1.0f / 32768.0f);
+}
+
 TEST_F (ToolAudioFiles, KeepsEveryDepthAndEncodingOfTheInput)
 {
     const wavbytes::Layout layouts[] {
