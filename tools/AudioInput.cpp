@@ -80,12 +80,13 @@ juce::String AudioInput::getReadError() const
 
 juce::StringArray AudioInput::getHeaderDisagreements() const
 {
-    // libsndfile notes a size it corrected as "data : 40000 (should be 4000)".
+    // libsndfile notes a size it corrected as "data : 40000 (should be 4000)"; the log
+    // names the file, in UTF-8.
     char log[16384] {};
     sf_command (sndfile, SFC_GET_LOG_INFO, log, sizeof (log));
     juce::StringArray disagreements;
 
-    for (const auto& line : juce::StringArray::fromLines (log))
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
         if (line.contains ("(should be "))
             disagreements.add (line.trim());
 
