@@ -7,6 +7,20 @@ namespace
 {
 struct ToolAudioFiles : ToolTest {};
 
+// AddressSanitizer reserves its shadow memory as address space: under an address-space
+// limit a tool built with it (the sanitizer builds instrument every target) cannot start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+constexpr bool addressSpaceCanBeLimited = false;
+ #else
+constexpr bool addressSpaceCanBeLimited = true;
+ #endif
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
 const Values processing { { "dry_wet", 0.5f }, { "buffer_size", 0.01f } };
 
 // Noise as a file of that depth holds it, so that what the tool reads is known exactly.
@@ -170,6 +184,10 @@ TEST_F (ToolAudioFiles, ARateTheProcessorCannotRunAtIsRefusedByName)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.sampleRate);
+
+        if (juce::String (row.limit).startsWith ("-v") && ! addressSpaceCanBeLimited)
+            continue;
+
         wavbytes::write (file ("in.wav"), noise (1, 100), { row.sampleRate, 16, false });
         const auto before = fileNames (folder);
         const juce::StringArray arguments { "render", file ("in.wav").getFullPathName(),
