@@ -20,7 +20,6 @@ juce::String canonicalPath (const juce::File& file)
 
     return juce::File (juce::String::fromUTF8 (folder)).getChildFile (file.getFileName()).getFullPathName();
 }
-
 } // namespace
 
 FileIdentity::FileIdentity (const juce::File& file)

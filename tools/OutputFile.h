@@ -8,7 +8,7 @@
 // existing target stays exactly as it was; a replaced target keeps its permissions.
 //
 // The I/O functions neither buffer nor throw, so that a C library can call them back;
-// the first failure is kept, every later call fails too, and finish() reports it.
+// the first failure is kept, every later write fails too, and finish() reports it.
 class OutputFile
 {
 public:
