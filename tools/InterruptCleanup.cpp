@@ -11,6 +11,9 @@ namespace
 // The handler may only read what is already there: each slot holds a path that the
 // main thread wrote before publishing it and keeps until it takes it back.
 constexpr int numSlots = 8;
+
+// Ctrl-C, kill's default, and the terminal closing under a running render.
+constexpr int interrupts[] { SIGINT, SIGTERM, SIGHUP };
 char paths[numSlots][4096];
 std::atomic<bool> inUse[numSlots];
 
@@ -34,18 +37,19 @@ void catchUnlessIgnored (int signalNumber)
 
     struct sigaction action {};
     action.sa_handler = removeAndRaise;
-    // One cleanup at a time, whichever of the two comes first.
+    // One cleanup at a time, whichever signal comes first.
     sigemptyset (&action.sa_mask);
-    sigaddset (&action.sa_mask, SIGINT);
-    sigaddset (&action.sa_mask, SIGTERM);
+
+    for (const auto blocked : interrupts)
+        sigaddset (&action.sa_mask, blocked);
     ::sigaction (signalNumber, &action, nullptr);
 }
 } // namespace
 
 void InterruptCleanup::install()
 {
-    catchUnlessIgnored (SIGINT);
-    catchUnlessIgnored (SIGTERM);
+    for (const auto signalNumber : interrupts)
+        catchUnlessIgnored (signalNumber);
 }
 
 int InterruptCleanup::add (const juce::File& temporary)

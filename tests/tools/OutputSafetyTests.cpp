@@ -180,7 +180,7 @@ TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoe
 {
     write (file ("long.wav"), "WAV", noise (2, 48000), 48000.0, 16);
 
-    for (const auto signalNumber : { SIGINT, SIGTERM })
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE (signalNumber);
         const auto before = contentsOf (folder);

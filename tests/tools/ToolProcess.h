@@ -17,8 +17,8 @@ extern char** environ;
 namespace toolharness
 {
 // The tool run in the background, so that a test can signal it as a shell or a
-// terminal does; its output is dropped. SIGINT and SIGTERM start at their default
-// actions whatever the test runner's are.
+// terminal does; its output is dropped. SIGINT, SIGTERM and SIGHUP start at their
+// default actions whatever the test runner's are.
 class ToolProcess
 {
 public:
@@ -44,6 +44,7 @@ public:
         sigemptyset (&defaults);
         sigaddset (&defaults, SIGINT);
         sigaddset (&defaults, SIGTERM);
+        sigaddset (&defaults, SIGHUP);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
 
