@@ -17,7 +17,7 @@ constexpr int interrupts[] { SIGINT, SIGTERM, SIGHUP };
 char paths[numSlots][4096];
 std::atomic<bool> inUse[numSlots];
 
-extern "C" void removeAndRaise (int signalNumber)
+void removeAndRaise (int signalNumber)
 {
     for (int slot = 0; slot < numSlots; ++slot)
         if (inUse[slot].load())
