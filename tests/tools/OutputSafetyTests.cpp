@@ -32,12 +32,16 @@ struct ToolOutputSafety : ToolTest
         return folder.getFullPathName() + "/" + name;
     }
 
+    // Every word after the command that is not an option's name is a file here.
     juce::StringArray resolve (const std::vector<const char*>& arguments) const
     {
-        juce::StringArray resolved;
+        juce::StringArray resolved { arguments.front() };
 
-        for (juce::String argument : arguments)
-            resolved.add (argument.containsChar ('.') ? path (argument) : argument);
+        for (size_t i = 1; i < arguments.size(); ++i)
+        {
+            const juce::String argument (arguments[i]);
+            resolved.add (argument.startsWith ("--") ? argument : path (argument));
+        }
 
         return resolved;
     }
