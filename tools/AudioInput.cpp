@@ -2,38 +2,98 @@
 
 using juce::ConsoleApplication;
 
-AudioInput::AudioInput (const juce::File& file)
+AudioInput::AudioInput (const juce::File& input)
+    : file (input)
 {
     const auto path = file.getFullPathName();
+
+    if (file.isDirectory())
+        ConsoleApplication::fail ("cannot read " + path + ": it is a folder, not an audio file");
 
     if (! file.existsAsFile())
         ConsoleApplication::fail ("cannot find " + path);
 
-    formats.registerBasicFormats();
     // By content, not by the name's extension.
-    reader.reset (formats.createReaderFor (file.createInputStream()));
+    sndfile = sf_open (path.toRawUTF8(), SFM_READ, &info);
 
-    if (reader == nullptr)
-        ConsoleApplication::fail ("cannot read " + path + ": it is not a WAV, AIFF or FLAC file");
+    if (sndfile == nullptr)
+        ConsoleApplication::fail ("cannot read " + path + ": " + sf_strerror (nullptr));
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        ConsoleApplication::fail (path + " has " + juce::String (reader->numChannels)
+    if (info.channels < 1 || info.channels > 2)
+        ConsoleApplication::fail (path + " has " + juce::String (info.channels)
                                   + " channels: only mono and stereo files can be rendered");
-
-    for (auto* known : formats)
-        if (known->getFormatName() == reader->getFormatName())
-            format = known;
-
-    if (format == nullptr)
-        ConsoleApplication::fail ("cannot write audio in the format of " + path);
 }
 
-juce::AudioFormatReader& AudioInput::getReader() const
+AudioInput::~AudioInput()
 {
-    return *reader;
+    if (sndfile != nullptr)
+        sf_close (sndfile);
 }
 
-juce::AudioFormat& AudioInput::getFormat() const
+int AudioInput::getSampleRate() const
 {
-    return *format;
+    return info.samplerate;
+}
+
+int AudioInput::getNumChannels() const
+{
+    return info.channels;
+}
+
+SoundFileFormat AudioInput::getFormat() const
+{
+    return SoundFileFormat (info.format);
+}
+
+juce::int64 AudioInput::getLengthInFrames() const
+{
+    return info.frames;
+}
+
+int AudioInput::read (juce::AudioBuffer<float>& block)
+{
+    if (readError.isNotEmpty())
+        return 0;
+
+    const auto frames = block.getNumSamples();
+    interleaved.resize (static_cast<size_t> (frames * info.channels));
+    const auto got = static_cast<int> (sf_readf_float (sndfile, interleaved.data(), frames));
+
+    if (sf_error (sndfile) != SF_ERR_NO_ERROR)
+        readError = sf_strerror (sndfile);
+
+    for (int c = 0; c < info.channels; ++c)
+    {
+        auto* channel = block.getWritePointer (c);
+
+        for (int i = 0; i < got; ++i)
+            channel[i] = interleaved[static_cast<size_t> (i * info.channels + c)];
+    }
+
+    return got;
+}
+
+juce::String AudioInput::getReadError() const
+{
+    return readError;
+}
+
+juce::StringArray AudioInput::getHeaderDisagreements() const
+{
+    // libsndfile notes a size it corrected as "data : 40000 (should be 4000)"; the log
+    // names the file, in UTF-8.
+    char log[16384] {};
+    sf_command (sndfile, SFC_GET_LOG_INFO, log, sizeof (log));
+    juce::StringArray disagreements;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
+        if (line.contains ("(should be "))
+            disagreements.add (line.trim());
+
+    return disagreements;
+}
+
+const juce::File& AudioInput::getFile() const
+{
+    return file;
 }

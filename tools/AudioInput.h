@@ -1,22 +1,49 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/SoundFileFormat.h"
 
-#include <memory>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-// An audio file opened for rendering: WAV, AIFF or FLAC, mono or stereo, together with
-// the format it was read in, so that the result can be written the same way.
+#include <sndfile.h>
+
+// An audio file opened for rendering, mono or stereo, in any format that libsndfile
+// reads, together with that format, so that the result can be written the same way.
+// Only the frames the file holds are read: a header that claims more or fewer than
+// that is reported, not believed.
 class AudioInput
 {
 public:
     // Fails with a message naming the file when it cannot be used.
     explicit AudioInput (const juce::File&);
+    ~AudioInput();
 
-    juce::AudioFormatReader& getReader() const;
-    juce::AudioFormat& getFormat() const;
+    int getSampleRate() const;
+    int getNumChannels() const;
+    SoundFileFormat getFormat() const;
+
+    // The frames the header gives, as far as the file's size bears them out.
+    juce::int64 getLengthInFrames() const;
+
+    // Fills the block from the start, returning the frames read: fewer than the
+    // block's length at the end of the file. A decoding error ends the file there,
+    // as a file cut short ends where its data stops; getReadError() tells it.
+    int read (juce::AudioBuffer<float>& block);
+
+    // Empty unless reading stopped at an error.
+    juce::String getReadError() const;
+
+    // What the header says that the file's size does not bear out, one line each;
+    // empty when they agree.
+    juce::StringArray getHeaderDisagreements() const;
+
+    const juce::File& getFile() const;
 
 private:
-    juce::AudioFormatManager formats;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioFormat* format = nullptr;
+    juce::File file;
+    SF_INFO info {};
+    SNDFILE* sndfile = nullptr;
+    std::vector<float> interleaved;
+    juce::String readError;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioInput)
 };

@@ -1,54 +1,147 @@
 #include "tools/AudioOutput.h"
 
+#include <cmath>
+
 using juce::ConsoleApplication;
 
 namespace
 {
-// The option the format marks as its default (FLAC's compression level 5), else its first.
-int defaultQuality (juce::AudioFormat& format)
+OutputFile& fileOf (void* user)
 {
-    const auto options = format.getQualityOptions();
+    return *static_cast<OutputFile*> (user);
+}
 
-    for (int i = 0; i < options.size(); ++i)
-        if (options[i].contains ("(Default)"))
-            return i;
+SF_VIRTUAL_IO callbacks()
+{
+    return {
+        [] (void* user) -> sf_count_t { return fileOf (user).getLength(); },
+        [] (sf_count_t offset, int whence, void* user) -> sf_count_t { return fileOf (user).seek (offset, whence); },
+        [] (void* data, sf_count_t bytes, void* user) -> sf_count_t { return fileOf (user).read (data, bytes); },
+        [] (const void* data, sf_count_t bytes, void* user) -> sf_count_t { return fileOf (user).write (data, bytes); },
+        [] (void* user) -> sf_count_t { return fileOf (user).getPosition(); },
+    };
+}
 
-    return 0;
+SF_INFO infoFor (const SoundFileFormat& format, int sampleRate, int numChannels)
+{
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = numChannels;
+    info.format = format.getCode();
+    return info;
+}
+
+const juce::File& checked (const juce::File& target, const SoundFileFormat& format, int sampleRate, int numChannels,
+                           juce::int64 expectedFrames)
+{
+    const auto path = target.getFullPathName();
+
+    // Programs choose a reader by the name's extension.
+    if (! format.getExtensions().contains (target.getFileExtension(), true))
+        ConsoleApplication::fail (path + " must end in " + format.getExtensions().joinIntoString (" or ")
+                                  + ": it is written as a " + format.getName() + " file");
+
+    auto info = infoFor (format, sampleRate, numChannels);
+
+    if (sf_format_check (&info) == 0)
+        ConsoleApplication::fail ("cannot write " + path + " as a " + format.getName() + " file of "
+                                  + format.getEncodingName() + " with " + juce::String (numChannels)
+                                  + " channels at " + juce::String (sampleRate) + " Hz: the format does not take that");
+
+    if (! format.canHold (expectedFrames, numChannels))
+        ConsoleApplication::fail ("cannot write " + path + ": " + juce::String (expectedFrames) + " frames are more than a "
+                                  + format.getName() + " file holds");
+
+    return target;
+}
+
+// Rounded at the file's own depth and clipped, then left-aligned as libsndfile takes
+// integers: a sample read from such a file is written back unchanged.
+int toInteger (float sample, int bits)
+{
+    const auto scale = std::ldexp (1.0, bits - 1);
+    const auto rounded = juce::jlimit (-scale, scale - 1.0, std::round (static_cast<double> (sample) * scale));
+    return static_cast<int> (static_cast<juce::int64> (rounded) * (juce::int64 { 1 } << (32 - bits)));
 }
 } // namespace
 
-AudioOutput::AudioOutput (const juce::File& targetFile, juce::AudioFormat& format, double sampleRate,
-                          int numChannels, int bitsPerSample)
-    : target (targetFile), file (targetFile)
+AudioOutput::AudioOutput (const juce::File& target, const SoundFileFormat& formatToWrite, int sampleRate,
+                          int channels, juce::int64 expectedFrames)
+    : format (formatToWrite),
+      file (checked (target, formatToWrite, sampleRate, channels, expectedFrames)),
+      io (callbacks()),
+      numChannels (channels)
 {
-    // Programs, JUCE among them, choose a reader by the name's extension.
-    if (! format.getFileExtensions().contains (target.getFileExtension(), true))
-        ConsoleApplication::fail (target.getFullPathName() + " must end in "
-                                  + format.getFileExtensions().joinIntoString (" or ") + ": it is written as a "
-                                  + format.getFormatName());
+    auto info = infoFor (format, sampleRate, numChannels);
+    sndfile = sf_open_virtual (&io, SFM_WRITE, &info, &file);
 
-    auto stream = file.openStream();
-    writer.reset (format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
-                                          bitsPerSample, {}, defaultQuality (format)));
+    if (sndfile == nullptr)
+        ConsoleApplication::fail ("cannot write " + file.getTarget().getFullPathName() + ": " + sf_strerror (nullptr));
 
-    if (writer == nullptr)
-        ConsoleApplication::fail ("cannot write " + target.getFullPathName() + " as a " + juce::String (bitsPerSample)
-                                  + "-bit " + format.getFormatName() + " with " + juce::String (numChannels)
-                                  + " channels at " + juce::String (sampleRate) + " Hz");
+    // Encodings that take floats wrap around past full scale unless told to clip.
+    sf_command (sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
 
-    // The writer owns the stream from here on.
-    stream.release();
+AudioOutput::~AudioOutput()
+{
+    if (sndfile != nullptr)
+        sf_close (sndfile);
 }
 
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer)
 {
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-        ConsoleApplication::fail ("cannot write " + target.getFullPathName());
+    const auto frames = buffer.getNumSamples();
+    const auto bits = format.getIntegerBits();
+    const auto samples = static_cast<size_t> (frames * numChannels);
+    integers.resize (bits > 0 ? samples : 0);
+    floats.resize (bits > 0 ? 0 : samples);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* channel = buffer.getReadPointer (c);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto index = static_cast<size_t> (i * numChannels + c);
+
+            if (bits > 0)
+                integers[index] = toInteger (channel[i], bits);
+            else
+                floats[index] = channel[i];
+        }
+    }
+
+    const auto written = bits > 0 ? sf_writef_int (sndfile, integers.data(), frames)
+                                  : sf_writef_float (sndfile, floats.data(), frames);
+
+    if (written != frames)
+        failIfLost (sf_strerror (sndfile));
+}
+
+void AudioOutput::finish()
+{
+    if (sndfile == nullptr)
+        return;
+
+    // Closing writes what the encoder holds and completes the header.
+    const auto closed = sf_close (sndfile);
+    sndfile = nullptr;
+
+    if (closed != SF_ERR_NO_ERROR)
+        failIfLost (sf_error_number (closed));
+
+    file.finish();
 }
 
 void AudioOutput::commit()
 {
-    // Deleting the writer completes the file's header and closes it.
-    writer.reset();
+    finish();
     file.commit();
+}
+
+void AudioOutput::failIfLost (const juce::String& what)
+{
+    // The file's own failure, if there is one, says more than libsndfile's.
+    file.finish();
+    ConsoleApplication::fail ("cannot write " + file.getTarget().getFullPathName() + ": " + what);
 }

@@ -1,26 +1,44 @@
 #pragma once
 
 #include "tools/OutputFile.h"
+#include "tools/SoundFileFormat.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-#include <memory>
+#include <sndfile.h>
 
-// An audio file that appears only when it is complete (see OutputFile).
+#include <vector>
+
+// An audio file written through libsndfile onto an OutputFile, so that every byte the
+// library writes is checked and the file appears only when it is complete.
 class AudioOutput
 {
 public:
-    // Fails with a message when the format cannot write these details, or when the
-    // target's name does not end in one of the format's extensions.
-    AudioOutput (const juce::File& target, juce::AudioFormat&, double sampleRate, int numChannels, int bitsPerSample);
+    // Fails with a message, before any file is made, when the format cannot be written
+    // with these details or cannot hold that many frames, or when the target's name
+    // does not end in one of the format's extensions.
+    AudioOutput (const juce::File& target, const SoundFileFormat&, int sampleRate, int numChannels,
+                 juce::int64 expectedFrames);
+    ~AudioOutput();
 
     void write (const juce::AudioBuffer<float>&);
 
-    // Finishes the file and moves it onto the target.
+    // Completes the file and fails if any of it did not reach the disk.
+    void finish();
+
+    // Finishes if that has not been done, then moves the file onto the target.
     void commit();
 
 private:
-    juce::File target;
+    void failIfLost (const juce::String& what);
+
+    SoundFileFormat format;
     OutputFile file;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    SF_VIRTUAL_IO io;
+    SNDFILE* sndfile = nullptr;
+    int numChannels;
+    std::vector<int> integers;
+    std::vector<float> floats;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioOutput)
 };

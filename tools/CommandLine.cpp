@@ -1,6 +1,10 @@
 #include "tools/CommandLine.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <type_traits>
 
 namespace
 {
@@ -12,6 +16,20 @@ juce::File resolve (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// A number too large or too small for the type, written correctly, as the nearest
+// value the type has: zero, a denormal or an infinity for a float, the largest or
+// smallest whole number for an integer. The range check then judges it.
+template <typename Number>
+Number nearest (const std::string& utf8)
+{
+    if constexpr (std::is_same_v<Number, float>)
+        return std::strtof (utf8.c_str(), nullptr);
+    else if constexpr (std::is_same_v<Number, double>)
+        return std::strtod (utf8.c_str(), nullptr);
+    else
+        return utf8.front() == '-' ? std::numeric_limits<Number>::min() : std::numeric_limits<Number>::max();
+}
+
 // The whole text as a number of the given type, or a failure naming the option.
 template <typename Number>
 Number parse (const juce::String& option, const juce::String& text, const char* kind)
@@ -21,10 +39,10 @@ Number parse (const juce::String& option, const juce::String& text, const char* 
     Number value {};
     const auto result = std::from_chars (utf8.data(), end, value);
 
-    if (utf8.empty() || result.ec != std::errc() || result.ptr != end)
+    if (utf8.empty() || result.ptr != end || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
         ConsoleApplication::fail ("--" + option + " needs " + kind + ", not '" + text + "'");
 
-    return value;
+    return result.ec == std::errc::result_out_of_range ? nearest<Number> (utf8) : value;
 }
 } // namespace
 

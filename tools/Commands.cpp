@@ -6,12 +6,15 @@
 #include "tools/CommandLine.h"
 #include "tools/Demo.h"
 #include "tools/EditorSnapshot.h"
+#include "tools/FileIdentity.h"
 #include "tools/OutputFile.h"
 #include "tools/ParameterOptions.h"
 #include "tools/ProgressBar.h"
 #include "tools/Renderer.h"
+#include "tools/SampleRateCheck.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -21,8 +24,22 @@ constexpr int defaultSnapshotSize = 600;
 
 const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--state FILE] [--save-state FILE] "
                                  "[--block N] [--tail SECONDS]";
-const juce::String snapshotUsage = "quillbramble snapshot OUT.png [--size N] [--ID V]... [--state FILE]";
+const juce::String snapshotUsage = "quillbramble snapshot OUT.png|OUT.jpg [--size N] [--ID V]... [--state FILE]";
 const juce::String demoUsage = "quillbramble demo [DIR]";
+
+// Before anything is read or written: an output onto an input, or onto the other
+// output, would destroy what the run needs or makes.
+void requireDistinctFiles (const CommandLine& commandLine)
+{
+    std::vector<std::pair<juce::String, juce::File>> files { { "IN", commandLine.wordFile (0) },
+                                                             { "OUT", commandLine.wordFile (1) } };
+
+    for (const auto* option : { "state", "save-state" })
+        if (commandLine.has (option))
+            files.emplace_back ("--" + juce::String (option), commandLine.optionFile (option));
+
+    FileIdentity::requireDistinct (files);
+}
 } // namespace
 
 juce::String Commands::usage()
@@ -30,10 +47,11 @@ juce::String Commands::usage()
     const QuillbrambleProcessor processor;
 
     return "usage:\n  " + renderUsage + "\n"
-           "      processes a WAV, AIFF or FLAC file, mono or stereo, at its own rate, and writes OUT\n"
-           "      in the same format and bit depth\n  "
+           "      processes an audio file (WAV, AIFF, FLAC, RF64, Wave64, Ogg, MP3 and more), mono or\n"
+           "      stereo, at its own rate, and writes OUT in the same format and bit depth\n  "
            + snapshotUsage + "\n"
-           "      runs the processor on a built-in signal, then draws the editor at N x N\n  "
+           "      runs the processor on a built-in signal, then draws the editor at N x N as a PNG or\n"
+           "      a JPEG, as OUT's name says\n  "
            + demoUsage + "\n"
            "      renders a built-in signal through three settings into DIR (default quillbramble-demo)\n"
            "\nparameters, in plain units:\n"
@@ -56,24 +74,41 @@ void Commands::render (const juce::ArgumentList& arguments)
     commandLine.expectWords (2, 2, renderUsage);
     const auto blockSize = commandLine.integer ("block", 1, maximumBlockSize, Renderer::defaultBlockSize);
     const auto tailSeconds = commandLine.number ("tail", 0.0, maximumTailSeconds, 0.0, "seconds");
+    requireDistinctFiles (commandLine);
     ParameterOptions::apply (commandLine, processor);
+
+    AudioInput input (commandLine.wordFile (0));
+    SampleRateCheck::require (input.getSampleRate(), input.getFile());
+    const auto numChannels = input.getNumChannels();
+    const auto tailFrames = std::llround (tailSeconds * input.getSampleRate());
+    AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,
+                        input.getLengthInFrames() + tailFrames);
     // Only parameters are saved, and rendering changes none.
     const auto state = ParameterOptions::writeState (commandLine, "save-state", processor);
 
-    const AudioInput input (commandLine.wordFile (0));
-    auto& reader = input.getReader();
-    const auto numChannels = static_cast<int> (reader.numChannels);
-    AudioOutput output (commandLine.wordFile (1), input.getFormat(), reader.sampleRate, numChannels,
-                        static_cast<int> (reader.bitsPerSample));
+    for (const auto& disagreement : input.getHeaderDisagreements())
+        std::cerr << "warning: the header of " << input.getFile().getFullPathName()
+                  << " does not match the file: " << disagreement << std::endl;
 
-    juce::AudioFormatReaderSource source (&reader, false);
-    Renderer renderer (processor, numChannels, reader.sampleRate, blockSize);
+    Renderer renderer (processor, numChannels, input.getSampleRate(), blockSize);
     ProgressBar progress ("rendering");
     renderer.onProgress = [&progress] (double fraction) { progress.show (fraction); };
-    renderer.render (source, std::llround (tailSeconds * reader.sampleRate),
-                     [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
+    const auto framesRead = renderer.render ([&input] (juce::AudioBuffer<float>& block) { return input.read (block); },
+                                             input.getLengthInFrames(), tailFrames,
+                                             [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
 
-    // The audio last: a run that stops before it leaves no OUT.
+    if (framesRead != input.getLengthInFrames() || input.getReadError().isNotEmpty())
+        std::cerr << "warning: " << input.getFile().getFullPathName() << " holds " << framesRead
+                  << " frames, not the " << input.getLengthInFrames() << " its header gives"
+                  << (input.getReadError().isEmpty() ? "" : " (" + input.getReadError() + ")")
+                  << ": rendered " << framesRead << std::endl;
+
+    // Both complete before either replaces a file, so that a failure leaves both as they were.
+    if (state != nullptr)
+        state->finish();
+
+    output.finish();
+
     if (state != nullptr)
         state->commit();
 
@@ -87,6 +122,7 @@ void Commands::snapshot (const juce::ArgumentList& arguments)
     commandLine.expectWords (1, 1, snapshotUsage);
     const auto size = commandLine.integer ("size", EditorSnapshot::minimumSize, EditorSnapshot::maximumSize,
                                            defaultSnapshotSize);
+    EditorSnapshot::requireKnownFormat (commandLine.wordFile (0));
     ParameterOptions::apply (commandLine, processor);
 
     EditorSnapshot::warmUp (processor);

@@ -6,6 +6,8 @@
 #include "tools/EditorSnapshot.h"
 #include "tools/Renderer.h"
 
+#include <sndfile.h>
+
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -39,7 +41,7 @@ const Setting settings[] {
 };
 
 constexpr double tailSeconds = 2.0;
-constexpr int bitsPerSample = 24;
+const SoundFileFormat wav24 (SF_FORMAT_WAV | SF_FORMAT_PCM_24);
 constexpr int snapshotSize = 600;
 
 void set (QuillbrambleProcessor& processor, const Values& values)
@@ -53,19 +55,18 @@ void set (QuillbrambleProcessor& processor, const Values& values)
 
 void writeSignal (const juce::AudioBuffer<float>& signal, const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    AudioOutput output (file, wav, DemoSignal::sampleRate, signal.getNumChannels(), bitsPerSample);
+    AudioOutput output (file, wav24, static_cast<int> (DemoSignal::sampleRate), signal.getNumChannels(),
+                        signal.getNumSamples());
     output.write (signal);
     output.commit();
     std::cout << file.getFullPathName() << ": the demo signal, dry" << std::endl;
 }
 
-void render (const Setting& setting, juce::AudioBuffer<float>& signal, const juce::File& folder)
+void render (const Setting& setting, const juce::AudioBuffer<float>& signal, const juce::File& folder)
 {
     QuillbrambleProcessor processor;
     set (processor, setting.values);
 
-    juce::MemoryAudioSource source (signal, false);
     Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
     const auto half = signal.getNumSamples() / 2;
 
@@ -79,9 +80,10 @@ void render (const Setting& setting, juce::AudioBuffer<float>& signal, const juc
     };
 
     const auto file = folder.getChildFile (setting.name + juce::String (".wav"));
-    juce::WavAudioFormat wav;
-    AudioOutput output (file, wav, DemoSignal::sampleRate, signal.getNumChannels(), bitsPerSample);
-    renderer.render (source, static_cast<juce::int64> (tailSeconds * DemoSignal::sampleRate),
+    const auto tailFrames = static_cast<juce::int64> (tailSeconds * DemoSignal::sampleRate);
+    AudioOutput output (file, wav24, static_cast<int> (DemoSignal::sampleRate), signal.getNumChannels(),
+                        signal.getNumSamples() + tailFrames);
+    renderer.render (Renderer::fromBuffer (signal), signal.getNumSamples(), tailFrames,
                      [&] (const juce::AudioBuffer<float>& block) { output.write (block); });
     output.commit();
     std::cout << file.getFullPathName() << ": " << setting.description << std::endl;
@@ -98,7 +100,7 @@ void Demo::run (const juce::File& folder)
         juce::ConsoleApplication::fail ("cannot create the folder " + folder.getFullPathName() + ": "
                                         + created.getErrorMessage());
 
-    auto signal = DemoSignal::create();
+    const auto signal = DemoSignal::create();
     writeSignal (signal, folder.getChildFile ("signal.wav"));
 
     for (const auto& setting : settings)

@@ -7,6 +7,19 @@
 
 namespace
 {
+// The format the name says, so that what a program finds in the file is what it expects.
+std::unique_ptr<juce::ImageFileFormat> formatFor (const juce::File& picture)
+{
+    if (picture.hasFileExtension (".png"))
+        return std::make_unique<juce::PNGImageFormat>();
+
+    if (picture.hasFileExtension (".jpg;.jpeg"))
+        return std::make_unique<juce::JPEGImageFormat>();
+
+    juce::ConsoleApplication::fail (picture.getFullPathName() + " must end in .png, .jpg or .jpeg");
+    return {};
+}
+
 juce::Image paintEditor (QuillbrambleProcessor& processor, int size)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -25,20 +38,24 @@ juce::Image paintEditor (QuillbrambleProcessor& processor, int size)
 
 void EditorSnapshot::warmUp (QuillbrambleProcessor& processor)
 {
-    auto signal = DemoSignal::create();
-    juce::MemoryAudioSource source (signal, false);
+    const auto signal = DemoSignal::create();
     Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
-    renderer.render (source, 0, [] (const juce::AudioBuffer<float>&) {});
+    renderer.render (Renderer::fromBuffer (signal), signal.getNumSamples(), 0, [] (const juce::AudioBuffer<float>&) {});
 }
 
-void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& png)
+void EditorSnapshot::requireKnownFormat (const juce::File& picture)
+{
+    formatFor (picture);
+}
+
+void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& picture)
 {
     juce::MemoryOutputStream content;
 
-    if (! juce::PNGImageFormat().writeImageToStream (paintEditor (processor, size), content))
-        juce::ConsoleApplication::fail ("cannot encode the picture for " + png.getFullPathName());
+    if (! formatFor (picture)->writeImageToStream (paintEditor (processor, size), content))
+        juce::ConsoleApplication::fail ("cannot encode the picture for " + picture.getFullPathName());
 
-    const OutputFile output (png);
+    OutputFile output (picture);
     output.write (content.getMemoryBlock());
     output.commit();
 }

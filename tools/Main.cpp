@@ -1,13 +1,20 @@
 #include "tools/Commands.h"
+#include "tools/InterruptCleanup.h"
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 int main (int argc, char* argv[])
 {
     // The editor's timer and components need the message manager, also without a display.
     const juce::ScopedJuceInitialiser_GUI gui;
+    InterruptCleanup::install();
+
+    // A write past the file size limit then fails as a write, which the tool reports
+    // and cleans up after, instead of ending the tool with a core dump.
+    std::signal (SIGXFSZ, SIG_IGN);
 
     // The usage text is the tool's own, so the commands carry no descriptions.
     juce::ConsoleApplication app;
@@ -16,7 +23,13 @@ int main (int argc, char* argv[])
     app.addCommand ({ "demo", {}, {}, {}, Commands::demo });
     app.addCommand ({ "help|--help|-h", {}, {}, {}, [] (const juce::ArgumentList&) { std::cout << Commands::usage(); } });
 
-    const juce::ArgumentList arguments (argc, argv);
+    // The system hands over UTF-8, which JUCE's own constructor would take for ASCII.
+    juce::StringArray words;
+
+    for (int i = 1; i < argc; ++i)
+        words.add (juce::String::fromUTF8 (argv[i]));
+
+    const juce::ArgumentList arguments (juce::String::fromUTF8 (argv[0]), words);
 
     if (app.findCommand (arguments, true) == nullptr)
     {

@@ -1,31 +1,201 @@
 #include "tools/OutputFile.h"
 
-using juce::ConsoleApplication;
+#include "tools/InterruptCleanup.h"
+#include "tools/OutputTarget.h"
 
-OutputFile::OutputFile (const juce::File& targetFile)
-    : target (targetFile), temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
 {
+juce::String systemError()
+{
+    return std::strerror (errno);
 }
 
-std::unique_ptr<juce::FileOutputStream> OutputFile::openStream() const
+// Hidden, beside the target, so that the rename stays on one file system.
+juce::File temporaryName (const juce::File& target)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    return target.getSiblingFile ("." + target.getFileName() + "."
+                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+}
+} // namespace
 
-    if (! stream->openedOk())
-        ConsoleApplication::fail ("cannot write " + target.getFullPathName() + ": "
-                                  + stream->getStatus().getErrorMessage());
+OutputFile::OutputFile (const juce::File& named)
+    : target (OutputTarget::resolve (named))
+{
+    // Created as any new file is (0666 less the umask); an existing target's bits are
+    // carried over below.
+    do
+    {
+        temporary = temporaryName (target);
+        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EEXIST);
 
-    return stream;
+    if (descriptor < 0)
+        failWith (systemError());
+
+    try
+    {
+        cleanupSlot = InterruptCleanup::add (temporary);
+        struct stat existing {};
+
+        if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+            && ::fchmod (descriptor, existing.st_mode & 07777) != 0)
+            failWith (systemError());
+    }
+    catch (...)
+    {
+        // The destructor does not run for an object that was never made.
+        abandon();
+        throw;
+    }
 }
 
-void OutputFile::write (const juce::MemoryBlock& content) const
+OutputFile::~OutputFile()
 {
-    if (! openStream()->write (content.getData(), content.getSize()))
-        ConsoleApplication::fail ("cannot write " + target.getFullPathName());
+    if (! committed)
+        abandon();
 }
 
-void OutputFile::commit() const
+void OutputFile::abandon() noexcept
 {
-    if (! temporary.overwriteTargetFileWithTemporary())
-        ConsoleApplication::fail ("cannot write " + target.getFullPathName());
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    descriptor = -1;
+    ::unlink (temporary.getFullPathName().toRawUTF8());
+
+    if (cleanupSlot >= 0)
+        InterruptCleanup::remove (cleanupSlot);
+
+    cleanupSlot = -1;
+}
+
+void OutputFile::keepFailure (const char* what) noexcept
+{
+    if (failure.isEmpty())
+        failure = juce::String (what) + ": " + systemError();
+}
+
+juce::int64 OutputFile::write (const void* data, juce::int64 bytes) noexcept
+{
+    if (failure.isNotEmpty())
+        return 0;
+
+    const auto* from = static_cast<const char*> (data);
+    auto left = bytes;
+
+    while (left > 0)
+    {
+        const auto written = ::write (descriptor, from, static_cast<size_t> (left));
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+        {
+            keepFailure ("write failed");
+            return 0;
+        }
+
+        from += written;
+        left -= written;
+    }
+
+    return bytes;
+}
+
+juce::int64 OutputFile::read (void* data, juce::int64 bytes) noexcept
+{
+    const auto got = ::read (descriptor, data, static_cast<size_t> (bytes));
+
+    if (got < 0)
+    {
+        keepFailure ("read failed");
+        return 0;
+    }
+
+    return got;
+}
+
+juce::int64 OutputFile::seek (juce::int64 offset, int whence) noexcept
+{
+    const auto position = ::lseek (descriptor, offset, whence);
+
+    if (position < 0)
+        keepFailure ("seek failed");
+
+    return position;
+}
+
+juce::int64 OutputFile::getPosition() noexcept
+{
+    return seek (0, SEEK_CUR);
+}
+
+juce::int64 OutputFile::getLength() noexcept
+{
+    struct stat status {};
+
+    if (::fstat (descriptor, &status) != 0)
+    {
+        keepFailure ("cannot read the file's size");
+        return -1;
+    }
+
+    return status.st_size;
+}
+
+void OutputFile::write (const juce::MemoryBlock& content)
+{
+    if (write (content.getData(), static_cast<juce::int64> (content.getSize()))
+        != static_cast<juce::int64> (content.getSize()))
+        failWith (failure);
+}
+
+void OutputFile::finish()
+{
+    if (descriptor < 0)
+        return;
+
+    // Written out before the rename, so that the new name never stands for a file
+    // whose content is still on its way.
+    if (failure.isEmpty() && ::fsync (descriptor) != 0)
+        keepFailure ("cannot write it to the disk");
+
+    if (::close (descriptor) != 0)
+        keepFailure ("close failed");
+
+    descriptor = -1;
+
+    if (failure.isNotEmpty())
+        failWith (failure);
+}
+
+void OutputFile::commit()
+{
+    finish();
+
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        failWith (systemError());
+
+    committed = true;
+    InterruptCleanup::remove (cleanupSlot);
+    cleanupSlot = -1;
+}
+
+const juce::File& OutputFile::getTarget() const
+{
+    return target;
+}
+
+void OutputFile::failWith (const juce::String& reason) const
+{
+    juce::ConsoleApplication::fail ("cannot write " + target.getFullPathName() + ": " + reason);
 }

@@ -2,25 +2,46 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
-
-// A file that appears only when it is complete: it is written beside its target under a
-// hidden temporary name and moved onto the target by commit(). A run that fails before
-// that leaves nothing behind, and an existing target stays as it was.
+// A file that appears only when it is complete: it is written beside its target (see
+// OutputTarget) under a hidden temporary name and renamed onto the target by commit().
+// A run that fails or is interrupted before that leaves no temporary file, and an
+// existing target stays exactly as it was; a replaced target keeps its permissions.
+//
+// The I/O functions neither buffer nor throw, so that a C library can call them back;
+// the first failure is kept, every later write fails too, and finish() reports it.
 class OutputFile
 {
 public:
-    explicit OutputFile (const juce::File& target);
+    explicit OutputFile (const juce::File& named);
+    ~OutputFile();
 
-    // The stream must be gone before commit(); fails if the file cannot be created.
-    std::unique_ptr<juce::FileOutputStream> openStream() const;
+    juce::int64 write (const void* data, juce::int64 bytes) noexcept;
+    juce::int64 read (void* data, juce::int64 bytes) noexcept;
+    juce::int64 seek (juce::int64 offset, int whence) noexcept;
+    juce::int64 getPosition() noexcept;
+    juce::int64 getLength() noexcept;
 
-    // Writes content that is in memory already.
-    void write (const juce::MemoryBlock& content) const;
+    // Writes content that is in memory already, failing on error.
+    void write (const juce::MemoryBlock& content);
 
-    void commit() const;
+    // Fails if anything written is lost: a failed write, flush to the disk or close.
+    void finish();
+
+    // Finishes if that has not been done, then moves the file onto its target.
+    void commit();
+
+    const juce::File& getTarget() const;
 
 private:
-    juce::File target;
-    juce::TemporaryFile temporary;
+    void keepFailure (const char* what) noexcept;
+    void abandon() noexcept;
+    void failWith (const juce::String& reason) const;
+
+    juce::File target, temporary;
+    int descriptor = -1;
+    int cleanupSlot = -1;
+    juce::String failure;
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };

@@ -25,6 +25,9 @@ void loadState (const juce::File& file, QuillbrambleProcessor& processor)
 {
     juce::MemoryBlock block;
 
+    if (file.isDirectory())
+        ConsoleApplication::fail ("cannot read the state file " + file.getFullPathName() + ": it is a folder");
+
     if (! file.existsAsFile() || ! file.loadFileAsData (block))
         ConsoleApplication::fail ("cannot read the state file " + file.getFullPathName());
 

@@ -17,39 +17,62 @@ Renderer::Renderer (QuillbrambleProcessor& processorToRun, int channels, double 
                                         + juce::String (numChannels) + " channels");
 }
 
-void Renderer::render (juce::PositionableAudioSource& source, juce::int64 tailFrames, const Sink& sink)
+juce::int64 Renderer::render (const Source& source, juce::int64 expectedSourceFrames, juce::int64 tailFrames,
+                              const Sink& sink)
 {
-    const auto sourceFrames = source.getTotalLength();
-    const auto totalFrames = sourceFrames + tailFrames;
+    // Unknown until the source gives less than a whole block.
+    juce::int64 sourceFrames = -1;
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
 
-    source.prepareToPlay (blockSize, sampleRate);
-    source.setNextReadPosition (0);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    for (juce::int64 position = 0; position < totalFrames; position += blockSize)
+    for (juce::int64 position = 0;;)
     {
-        const auto frames = static_cast<int> (std::min<juce::int64> (blockSize, totalFrames - position));
-        const auto framesOfSource = static_cast<int> (juce::jlimit<juce::int64> (0, frames, sourceFrames - position));
-
-        block.setSize (numChannels, frames, false, false, true);
+        block.setSize (numChannels, blockSize, false, false, true);
         block.clear();
 
-        if (framesOfSource > 0)
-            source.getNextAudioBlock ({ &block, 0, framesOfSource });
+        if (sourceFrames < 0)
+            if (const auto got = source (block); got < blockSize)
+                sourceFrames = position + got;
+
+        const auto frames = sourceFrames < 0 ? blockSize
+                                             : static_cast<int> (std::min<juce::int64> (blockSize, sourceFrames + tailFrames - position));
+
+        if (frames <= 0)
+            break;
+
+        block.setSize (numChannels, frames, true, false, true);
 
         if (beforeBlock)
             beforeBlock (position);
 
         processor.processBlock (block, midi);
         sink (block);
+        position += frames;
 
         if (onProgress)
-            onProgress (static_cast<double> (position + frames) / static_cast<double> (totalFrames));
+        {
+            const auto total = (sourceFrames < 0 ? std::max (position, expectedSourceFrames) : sourceFrames) + tailFrames;
+            onProgress (static_cast<double> (position) / static_cast<double> (std::max (total, position)));
+        }
     }
 
     processor.releaseResources();
-    source.releaseResources();
+    return sourceFrames;
+}
+
+Renderer::Source Renderer::fromBuffer (const juce::AudioBuffer<float>& buffer)
+{
+    return [&buffer, position = 0] (juce::AudioBuffer<float>& block) mutable
+    {
+        const auto frames = std::min (block.getNumSamples(), buffer.getNumSamples() - position);
+
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            block.copyFrom (c, 0, buffer, c, position, frames);
+
+        position += frames;
+        return frames;
+    };
 }

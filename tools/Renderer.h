@@ -13,6 +13,9 @@ class QuillbrambleProcessor;
 class Renderer
 {
 public:
+    // Fills the block from its start and returns the frames it filled: fewer than
+    // the block holds once the source has ended.
+    using Source = std::function<int (juce::AudioBuffer<float>&)>;
     using Sink = std::function<void (const juce::AudioBuffer<float>&)>;
 
     // A common host block size.
@@ -20,7 +23,11 @@ public:
 
     Renderer (QuillbrambleProcessor&, int numChannels, double sampleRate, int blockSize);
 
-    void render (juce::PositionableAudioSource&, juce::int64 tailFrames, const Sink&);
+    // The tail starts where the source ends, whatever its expected length (which only
+    // sizes the progress); returns the frames the source gave.
+    juce::int64 render (const Source&, juce::int64 expectedSourceFrames, juce::int64 tailFrames, const Sink&);
+
+    static Source fromBuffer (const juce::AudioBuffer<float>&);
 
     // Called before each block with the position of its first frame: parameters set
     // here apply from that block on, as automation from a host would.

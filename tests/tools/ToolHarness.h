@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <map>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 // Runs the built tool as a user does, on small files written into a scratch folder,
 // and drives a processor directly to hold its results against.
@@ -22,12 +25,8 @@ struct Run
     juce::String output;
 };
 
-// Arguments go to the program as they are, not through a shell.
-inline Run runTool (const juce::StringArray& arguments)
+inline Run runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { QUILLBRAMBLE_TOOL };
-    command.addArray (arguments);
-
     juce::ChildProcess process;
 
     if (! process.start (command))
@@ -39,6 +38,23 @@ inline Run runTool (const juce::StringArray& arguments)
     // Debug builds print these, the sanitizers' build among them.
     EXPECT_FALSE (output.contains ("Leaked objects detected") || output.contains ("JUCE Assertion failure")) << output;
     return { static_cast<int> (process.getExitCode()), output };
+}
+
+// Arguments go to the program as they are, not through a shell.
+inline Run runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { QUILLBRAMBLE_TOOL };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+// The tool under a resource limit that bash's ulimit sets, such as "-f 1": files of at
+// most 1024 bytes, as on a disk that is full past them.
+inline Run runToolWithLimit (const juce::String& limit, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "/bin/bash", "-c", "ulimit " + limit + " && exec \"$@\"", "bash", QUILLBRAMBLE_TOOL };
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 struct Audio
@@ -186,6 +202,31 @@ struct ToolTest : testing::Test
 
         names.sort (false);
         return names;
+    }
+
+    // Every entry, hidden ones too, with its mode and its bytes (a link's target for
+    // a link), to show that a run left a folder exactly as it was.
+    static std::map<juce::String, std::pair<mode_t, juce::MemoryBlock>> contentsOf (const juce::File& in)
+    {
+        std::map<juce::String, std::pair<mode_t, juce::MemoryBlock>> contents;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (in, true, "*", juce::File::findFilesAndDirectories,
+                                                                  juce::File::FollowSymlinks::no))
+        {
+            const auto file = entry.getFile();
+            struct stat status {};
+            ::lstat (file.getFullPathName().toRawUTF8(), &status);
+            juce::MemoryBlock bytes;
+
+            if (S_ISLNK (status.st_mode))
+                bytes.append (file.getNativeLinkedTarget().toRawUTF8(), file.getNativeLinkedTarget().getNumBytesAsUTF8());
+            else if (S_ISREG (status.st_mode))
+                file.loadFileAsData (bytes);
+
+            contents[file.getRelativePathFrom (in)] = { status.st_mode, bytes };
+        }
+
+        return contents;
     }
 
     const juce::File folder = juce::File::createTempFile ("quillbramble-tool-tests");

@@ -1,0 +1,217 @@
+#include "tests/tools/ToolHarness.h"
+#include "tests/tools/ToolProcess.h"
+
+#include <thread>
+
+#include <unistd.h>
+
+using namespace toolharness;
+
+namespace
+{
+// A good input, a saved state, an older output of each kind, and links and a
+// folder to spell those files in other ways.
+struct ToolOutputSafety : ToolTest
+{
+    ToolOutputSafety()
+    {
+        write (file ("in.wav"), "WAV", noise (2, 20000), 44100.0, 16);
+        EXPECT_EQ (runTool ({ "render", path ("in.wav"), path ("first.wav"), "--save-state", path ("saved.state") }).exitCode, 0);
+        file ("first.wav").deleteFile();
+        file ("old.wav").replaceWithText ("earlier audio");
+        file ("old.png").replaceWithText ("earlier picture");
+        file ("sub").createDirectory();
+        EXPECT_EQ (::symlink (path ("in.wav").toRawUTF8(), path ("link.wav").toRawUTF8()), 0);
+        EXPECT_EQ (::symlink ("out.wav", path ("dangling.wav").toRawUTF8()), 0);
+        EXPECT_EQ (::link (path ("in.wav").toRawUTF8(), path ("hard.wav").toRawUTF8()), 0);
+    }
+
+    // Spelled as given after the folder, so that "./" and "../" reach the tool.
+    juce::String path (const juce::String& name) const
+    {
+        return folder.getFullPathName() + "/" + name;
+    }
+
+    // Every word after the command that is not an option's name is a file here.
+    juce::StringArray resolve (const std::vector<const char*>& arguments) const
+    {
+        juce::StringArray resolved { arguments.front() };
+
+        for (size_t i = 1; i < arguments.size(); ++i)
+        {
+            const juce::String argument (arguments[i]);
+            resolved.add (argument.startsWith ("--") ? argument : path (argument));
+        }
+
+        return resolved;
+    }
+
+    void expectFailureLeavingEverything (const juce::StringArray& arguments, const char* message,
+                                         const juce::String& limit = {})
+    {
+        SCOPED_TRACE (limit + " " + arguments.joinIntoString (" "));
+        const auto before = contentsOf (folder);
+        const auto run = limit.isEmpty() ? runTool (arguments) : runToolWithLimit (limit, arguments);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (message)) << run.output;
+        EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
+    }
+
+    mode_t modeOf (const juce::String& name) const
+    {
+        struct stat status {};
+        ::lstat (path (name).toRawUTF8(), &status);
+        return status.st_mode & 07777;
+    }
+};
+
+struct Row
+{
+    std::vector<const char*> arguments;
+    const char* message;
+};
+} // namespace
+
+TEST_F (ToolOutputSafety, TwoNamesForOneFileAreRefusedBeforeAnythingIsReadOrWritten)
+{
+    const Row rows[] {
+        { { "render", "in.wav", "in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "./in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "sub/../in.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "link.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "hard.wav" }, "IN and OUT are the same file" },
+        { { "render", "in.wav", "out.wav", "--save-state", "in.wav" }, "IN and --save-state are the same file" },
+        { { "render", "in.wav", "out.wav", "--save-state", "sub/../out.wav" }, "OUT and --save-state are the same file" },
+        { { "render", "in.wav", "dangling.wav", "--save-state", "out.wav" }, "OUT and --save-state are the same file" },
+        { { "render", "in.wav", "old.wav", "--state", "old.wav" }, "OUT and --state are the same file" },
+        { { "render", "in.wav", "out.wav", "--state", "saved.state", "--save-state", "./saved.state" },
+          "--state and --save-state are the same file" },
+    };
+
+    for (const auto& row : rows)
+        expectFailureLeavingEverything (resolve (row.arguments), row.message);
+}
+
+// A file size limit fails every write past it, as a full disk does.
+TEST_F (ToolOutputSafety, AFailedWriteLeavesNoTemporaryFileAndEveryOlderFileAsItWas)
+{
+    file ("demo").createDirectory();
+    file ("demo/signal.wav").replaceWithText ("earlier signal");
+
+    struct LimitRow
+    {
+        const char* limit;
+        std::vector<const char*> arguments;
+    };
+
+    const LimitRow rows[] {
+        // The state, the first file written, fails.
+        { "-f 0", { "render", "in.wav", "old.wav", "--save-state", "saved.state" } },
+        // The state (334 bytes) fits, the audio does not.
+        { "-f 1", { "render", "in.wav", "old.wav", "--save-state", "saved.state" } },
+        { "-f 1", { "render", "in.wav", "new.wav" } },
+        { "-f 8", { "snapshot", "old.png" } },
+        { "-f 8", { "demo", "demo" } },
+    };
+
+    for (const auto& row : rows)
+        expectFailureLeavingEverything (resolve (row.arguments), "File too large", row.limit);
+}
+
+TEST_F (ToolOutputSafety, AReadOnlyFileOrAFolderIsNotReplaced)
+{
+    ASSERT_EQ (::chmod (path ("old.wav").toRawUTF8(), 0444), 0);
+    ASSERT_EQ (::chmod (path ("old.png").toRawUTF8(), 0444), 0);
+    file ("folder.wav").createDirectory();
+    file ("folder.png").createDirectory();
+    file ("folder.state").createDirectory();
+
+    const Row rows[] {
+        { { "render", "in.wav", "old.wav" }, "it is read-only" },
+        { { "render", "in.wav", "out.wav", "--save-state", "old.wav" }, "it is read-only" },
+        { { "snapshot", "old.png" }, "it is read-only" },
+        { { "render", "in.wav", "folder.wav" }, "it is a folder" },
+        { { "render", "in.wav", "out.wav", "--save-state", "folder.state" }, "it is a folder" },
+        { { "snapshot", "folder.png" }, "it is a folder" },
+    };
+
+    for (const auto& row : rows)
+        expectFailureLeavingEverything (resolve (row.arguments), row.message);
+}
+
+TEST_F (ToolOutputSafety, ALinkStaysALinkAndItsTargetGetsTheOutput)
+{
+    file ("sub/real.wav").replaceWithText ("earlier audio");
+    ASSERT_EQ (::symlink (path ("sub/real.wav").toRawUTF8(), path ("out.wav").toRawUTF8()), 0);
+    // A chain, relative, ending where no file is yet.
+    ASSERT_EQ (::symlink ("sub/chain.wav", path ("chain.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("new.wav", path ("sub/chain.wav").toRawUTF8()), 0);
+
+    for (const auto* name : { "out.wav", "chain.wav" })
+        ASSERT_EQ (runTool ({ "render", path ("in.wav"), path (name) }).exitCode, 0) << name;
+
+    EXPECT_EQ (file ("out.wav").getNativeLinkedTarget(), path ("sub/real.wav"));
+    EXPECT_EQ (file ("chain.wav").getNativeLinkedTarget(), "sub/chain.wav");
+    EXPECT_EQ (file ("sub/chain.wav").getNativeLinkedTarget(), "new.wav");
+
+    for (const auto* target : { "sub/real.wav", "sub/new.wav" })
+        EXPECT_EQ (read (file (target)).samples.getNumSamples(), 20000) << target;
+}
+
+TEST_F (ToolOutputSafety, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    for (const mode_t mode : { 0600u, 0640u, 0755u, 0604u })
+    {
+        SCOPED_TRACE (juce::String::toHexString (static_cast<int> (mode)));
+        file ("old.wav").replaceWithText ("earlier audio");
+        file ("old.state").replaceWithText ("earlier state");
+        ASSERT_EQ (::chmod (path ("old.wav").toRawUTF8(), mode), 0);
+        ASSERT_EQ (::chmod (path ("old.state").toRawUTF8(), mode), 0);
+
+        ASSERT_EQ (runTool ({ "render", path ("in.wav"), path ("old.wav"), "--save-state", path ("old.state") }).exitCode, 0);
+        EXPECT_EQ (modeOf ("old.wav"), mode);
+        EXPECT_EQ (modeOf ("old.state"), mode);
+        EXPECT_EQ (read (file ("old.wav")).samples.getNumSamples(), 20000);
+    }
+
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    ASSERT_EQ (runTool ({ "render", path ("in.wav"), path ("new.wav") }).exitCode, 0);
+    EXPECT_EQ (modeOf ("new.wav"), 0666 & ~mask);
+}
+
+TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoes)
+{
+    write (file ("long.wav"), "WAV", noise (2, 48000), 48000.0, 16);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        const auto before = contentsOf (folder);
+        // An hour of tail: far longer than the test waits.
+        ToolProcess tool ({ "render", path ("long.wav"), path ("old.wav"), "--save-state", path ("saved.state"),
+                            "--tail", "3600" });
+
+        // Both unfinished files exist once audio is on its way.
+        const auto partialAudio = [this]
+        {
+            for (const auto& name : fileNames (folder))
+                if (name.startsWith (".old.wav.") && file (name).getSize() > 0)
+                    return true;
+
+            return false;
+        };
+
+        for (int wait = 0; wait < 6000 && ! partialAudio(); ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        ASSERT_TRUE (partialAudio());
+        EXPECT_GT (fileNames (folder).size(), static_cast<int> (before.size()));
+
+        tool.send (signalNumber);
+        const auto status = tool.wait();
+        ASSERT_TRUE (WIFSIGNALED (status)) << status;
+        EXPECT_EQ (WTERMSIG (status), signalNumber);
+        EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
+    }
+}

@@ -1,0 +1,53 @@
+#include "tools/SampleRateCheck.h"
+
+#include "engine/Quillbramble.h"
+
+#include <limits>
+#include <new>
+
+namespace
+{
+// The engine's ring holds eight seconds of stereo floats, and it counts its slots in
+// an int from a float product, as here.
+constexpr float ringSeconds = 8.0f;
+constexpr juce::int64 ringChannels = 2;
+
+double ringSlots (int sampleRate)
+{
+    return static_cast<double> (ringSeconds * static_cast<float> (sampleRate));
+}
+
+// Asked of the allocator without touching the pages, and given back at once: what
+// the processor then asks for is there unless something else took it meanwhile.
+bool canAllocate (juce::int64 bytes)
+{
+    if (static_cast<juce::uint64> (bytes) > std::numeric_limits<size_t>::max())
+        return false;
+
+    auto* memory = ::operator new (static_cast<size_t> (bytes), std::nothrow);
+    ::operator delete (memory);
+    return memory != nullptr;
+}
+} // namespace
+
+void SampleRateCheck::require (int sampleRate, const juce::File& source)
+{
+    const auto rate = juce::String (sampleRate) + " Hz";
+    const auto from = " (" + source.getFullPathName() + ")";
+
+    if (sampleRate < ostra::Quillbramble::minimumSampleRate)
+        juce::ConsoleApplication::fail ("cannot render at " + rate + from + ": the processor runs at "
+                                        + juce::String (ostra::Quillbramble::minimumSampleRate) + " Hz or more");
+
+    if (ringSlots (sampleRate) > std::numeric_limits<int>::max())
+        juce::ConsoleApplication::fail ("cannot render at " + rate + from
+                                        + ": the processor's eight-second ring cannot be that long");
+
+    const auto bytes = static_cast<juce::int64> (ringSlots (sampleRate)) * ringChannels
+                     * static_cast<juce::int64> (sizeof (float));
+
+    if (! canAllocate (bytes))
+        juce::ConsoleApplication::fail ("cannot render at " + rate + from + ": the processor's ring takes "
+                                        + juce::File::descriptionOfSizeInBytes (bytes)
+                                        + " at that rate, and that memory cannot be had");
+}
