@@ -11,15 +11,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/sanitizer-build.sh"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
-# failed to start, which would leave reports unmatched; true when there are any. One
-# assertion is the framework's own check on a normalised value the host sends: it fires
-# on a NaN before the parameter can ignore it, so it is allowed in the tests that send
-# one, and only there.
+# failed to start, which would leave reports unmatched; true when there are any. Two
+# assertions are allowed, each only where it is the framework's own:
+# - NormalisableRange's check on a normalised value the host sends fires on a NaN
+#   before the parameter can ignore it: in the tests that send one;
+# - JUCE 7.0.5's LV2 wrapper destroys the processor on the host's thread while its own
+#   message thread runs the parameter tree's timer, which may restart between the
+#   tree's stopTimer and the timer's destructor, whose check then fires (seen once in
+#   some ten runs): in the hosted LV2 tests.
 findings() {
     awk '
         /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
         /Leaked objects detected|JUCE Assertion failure|external symbolizer/ {
             if ($0 ~ /JUCE Assertion failure in juce_NormalisableRange.h/ && test ~ /NotANumber|NotFinite/)
+                next
+            if ($0 ~ /JUCE Assertion failure in juce_Timer.cpp/ && test ~ /^Formats\/HostedPluginTest\..*\/LV2$/)
                 next
             print FILENAME ":" FNR ": " test ": " $0
             found = 1
