@@ -1,7 +1,7 @@
 #include "bench/EngineDrive.h"
 #include "bench/ProcessorDrive.h"
 
-#include "bench/BlockTimer.h"
+#include "bench/SecondsFor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -4,7 +4,7 @@
 // subnormals, so the tail should cost what the signal costs.
 #include "plugin/PluginProcessor.h"
 
-#include "bench/BlockTimer.h"
+#include "bench/SecondsFor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
