@@ -23,9 +23,9 @@ constexpr int blockSize = 256;
 constexpr Parameters startRecord { false, 0.5f, 0.01f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f };
 
 // An engine driven by hand the way the processor should drive its own.
-struct ReferenceEngine
+struct HandDrivenEngine
 {
-    ReferenceEngine()
+    HandDrivenEngine()
     {
         prepare (static_cast<int> (rate));
     }
@@ -127,7 +127,7 @@ struct Rig
     }
 
     QuillbrambleProcessor processor;
-    ReferenceEngine reference;
+    HandDrivenEngine reference;
     juce::MidiBuffer midi;
     juce::Random random { 7 };
     juce::AudioBuffer<float> output;
