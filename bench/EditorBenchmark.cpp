@@ -3,6 +3,7 @@
 // how often the panel itself is painted over 100 timer repaints (it should be never,
 // after the first display).
 #include "editor/BackgroundComponent.h"
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -17,10 +18,10 @@ struct OpenEditor
     explicit OpenEditor (int size)
     {
         // Something moving to draw: four heads fanned out, published by the engine.
-        set ("nb_head", 4.0f);
-        set ("head_ratio", 1.7f);
-        set ("read_speed", -1.3f);
-        set ("dry_wet", 0.6f);
+        set (parameters::id::headCount, 4.0f);
+        set (parameters::id::headRatio, 1.7f);
+        set (parameters::id::readSpeed, -1.3f);
+        set (parameters::id::dryWet, 0.6f);
         processor.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -33,11 +34,7 @@ struct OpenEditor
 
     ~OpenEditor() { processor.editorBeingDeleted (editor.get()); }
 
-    void set (const char* id, float value)
-    {
-        auto& p = *processor.valueTreeState.getParameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { parameters::setPlainValue (processor.valueTreeState, id, value); }
 
     void paint (juce::Image& image) const
     {

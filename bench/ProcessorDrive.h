@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -16,9 +17,9 @@ public:
     explicit ProcessorDrive (int heads)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        set ("nb_head", static_cast<float> (heads));
-        set ("dry_wet", 0.7f);
-        set ("feedback", 0.6f);
+        set (parameters::id::headCount, static_cast<float> (heads));
+        set (parameters::id::dryWet, 0.7f);
+        set (parameters::id::feedback, 0.6f);
     }
 
     float runBlocks (long blocks)
@@ -36,10 +37,10 @@ public:
     void moveParameters()
     {
         const auto t = static_cast<float> (block++ % 2000) / 2000.0f;
-        set ("buffer_size", 0.2f + 0.6f * t);
-        set ("read_speed", 0.5f + t);
-        set ("head_ratio", -1.3f + 0.2f * t);
-        set ("read_offset", 0.1f * t);
+        set (parameters::id::bufferSize, 0.2f + 0.6f * t);
+        set (parameters::id::readSpeed, 0.5f + t);
+        set (parameters::id::headRatio, -1.3f + 0.2f * t);
+        set (parameters::id::readOffset, 0.1f * t);
     }
 
     // One block; returns a sum of the output, so that nothing is optimised away.
@@ -66,11 +67,7 @@ public:
     }
 
 private:
-    void set (const char* id, float value)
-    {
-        auto* p = processor.valueTreeState.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { parameters::setPlainValue (processor.valueTreeState, id, value); }
 
     QuillbrambleProcessor processor;
     juce::AudioBuffer<float> buffer { 2, blockSize };

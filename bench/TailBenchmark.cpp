@@ -2,6 +2,7 @@
 // left in the ring and the feedback filters decays toward the subnormal range, where
 // unguarded floating-point arithmetic slows down many times. processBlock flushes
 // subnormals, so the tail should cost what the signal costs.
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
 #include "bench/SecondsFor.h"
@@ -23,19 +24,15 @@ struct TailDrive
     explicit TailDrive (bool silent) : silentInput (silent)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        set ("feedback", 0.99f);
-        set ("buffer_size", 0.001f);
-        set ("dry_wet", 0.5f);
-        set ("nb_head", 4.0f);
-        set ("read_speed", 0.3f);
-        set ("head_ratio", 1.2f);
+        set (parameters::id::feedback, 0.99f);
+        set (parameters::id::bufferSize, 0.001f);
+        set (parameters::id::dryWet, 0.5f);
+        set (parameters::id::headCount, 4.0f);
+        set (parameters::id::readSpeed, 0.3f);
+        set (parameters::id::headRatio, 1.2f);
     }
 
-    void set (const char* id, float value)
-    {
-        auto& p = *processor.valueTreeState.getParameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { parameters::setPlainValue (processor.valueTreeState, id, value); }
 
     // The host's part: one second of signal, then silence for the tail.
     void fillBlock()

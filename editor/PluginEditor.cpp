@@ -9,14 +9,11 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
       exchangeBuffer (p.exchangeBuffer),
       audioProcessor (p)
 {
-    auto& tree = audioProcessor.valueTreeState;
-    readSpeedAttachment = std::make_unique<SliderAttachment> (tree, "read_speed", readSpeedSlider);
-    feedbackAttachment = std::make_unique<SliderAttachment> (tree, "feedback", feedbackSlider);
-    bufferSizeAttachment = std::make_unique<SliderAttachment> (tree, "buffer_size", bufferSizeSlider);
-    dryWetAttachment = std::make_unique<SliderAttachment> (tree, "dry_wet", dryWetSlider);
-    nbHeadAttachment = std::make_unique<SliderAttachment> (tree, "nb_head", nbHeadSlider);
-    readOffsetAttachment = std::make_unique<SliderAttachment> (tree, "read_offset", readOffsetSlider);
-    headRatioAttachment = std::make_unique<SliderAttachment> (tree, "head_ratio", headRatioSlider);
+    const auto all = controls();
+
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i].attachment = std::make_unique<SliderAttachment> (audioProcessor.valueTreeState, parameters::table[i].id,
+                                                                all[i].slider);
 
     background.layout = &ringLayout;
 
@@ -45,10 +42,26 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
 
 QuillbrambleEditor::~QuillbrambleEditor() = default;
 
-std::array<circleSlider*, 7> QuillbrambleEditor::ringSliders() noexcept
+std::array<QuillbrambleEditor::Control, parameters::count> QuillbrambleEditor::controls() noexcept
 {
-    return { &readOffsetSlider, &bufferSizeSlider, &readSpeedSlider, &feedbackSlider,
-             &headRatioSlider, &nbHeadSlider, &dryWetSlider };
+    return { { { dryWetSlider, dryWetAttachment },
+               { readSpeedSlider, readSpeedAttachment },
+               { bufferSizeSlider, bufferSizeAttachment },
+               { feedbackSlider, feedbackAttachment },
+               { readOffsetSlider, readOffsetAttachment },
+               { headRatioSlider, headRatioAttachment },
+               { nbHeadSlider, nbHeadAttachment } } };
+}
+
+std::array<circleSlider*, parameters::count> QuillbrambleEditor::ringSliders() noexcept
+{
+    std::array<circleSlider*, parameters::count> sliders {};
+    const auto all = controls();
+
+    for (size_t i = 0; i < all.size(); ++i)
+        sliders[static_cast<size_t> (parameters::table[i].ring - 1)] = &all[i].slider;
+
+    return sliders;
 }
 
 // The head display, over the panel and the controls, drawn from the values the

@@ -5,6 +5,7 @@
 #include "editor/RingLayout.h"
 #include "editor/circleSlider.h"
 #include "plugin/ExchangeBuffer.h"
+#include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,8 +29,17 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    // The controls of rings 1 to 7, outermost first: also their stacking order.
-    std::array<circleSlider*, 7> ringSliders() noexcept;
+    struct Control
+    {
+        circleSlider& slider;
+        std::unique_ptr<SliderAttachment>& attachment;
+    };
+
+    // Each parameter's slider and attachment, in the parameter table's order.
+    std::array<Control, parameters::count> controls() noexcept;
+
+    // The sliders of rings 1 to 7, outermost first: also their stacking order.
+    std::array<circleSlider*, parameters::count> ringSliders() noexcept;
 
     // Declared first so that it outlives the sliders that use it.
     EmptyKnob emptyKnob;

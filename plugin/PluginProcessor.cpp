@@ -1,7 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "plugin/ParameterRange.h"
 #include "plugin/StateBlock.h"
 #include "plugin/StateRestore.h"
 
@@ -10,51 +9,6 @@
 
 namespace
 {
-struct ParameterDefinition
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, step, skew;
-    bool symmetricSkew;
-    float defaultValue;
-};
-
-// In the host's order.
-constexpr ParameterDefinition parameterDefinitions[] {
-    { "dry_wet",     "Dry-Wet",      0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f },
-    { "read_speed",  "Read Speed",  -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f },
-    { "buffer_size", "Buffer Size",  0.0001f, 3.9f, 0.0001f,   0.3f,  false, 1.0f },
-    { "feedback",    "Feedback",     0.0f,    1.0f, 0.00001f,  0.5f,  false, 0.3f },
-    { "read_offset", "Heads Offset", -1.0f,   1.0f, 0.00001f,  1.0f,  false, 0.0f },
-    { "head_ratio",  "Head Ratio",  -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f },
-    { "nb_head",     "Head Number",  1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f },
-};
-
-// The framework's float parameter, with a range that knows the parameter's value. The
-// range is only asked for it after construction, for a value that is not a number.
-class Parameter final : public juce::AudioParameterFloat
-{
-public:
-    explicit Parameter (const ParameterDefinition& definition)
-        : AudioParameterFloat (juce::ParameterID { definition.id },
-                               definition.name,
-                               makeParameterRange (definition.minimum, definition.maximum, definition.step, definition.skew,
-                                                   definition.symmetricSkew, [this] { return get(); }),
-                               definition.defaultValue)
-    {
-    }
-};
-
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (const auto& definition : parameterDefinitions)
-        layout.add (std::make_unique<Parameter> (definition));
-
-    return layout;
-}
-
 float finiteOr (float value, float fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
@@ -80,7 +34,7 @@ QuillbrambleProcessor::QuillbrambleProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr, "Parameters", createParameterLayout()),
+      valueTreeState (*this, nullptr, "Parameters", parameters::createLayout()),
       exchangeBuffer (std::make_shared<ostra::ExchangeBuffer>()),
       engineParameters (startParameters),
       engine (engineParameters, exchangeBuffer),
@@ -111,10 +65,12 @@ void QuillbrambleProcessor::releaseResources()
 
 QuillbrambleProcessor::RawValues QuillbrambleProcessor::findRawValues (const juce::AudioProcessorValueTreeState& tree) noexcept
 {
-    return { tree.getRawParameterValue ("dry_wet"),  tree.getRawParameterValue ("buffer_size"),
-             tree.getRawParameterValue ("read_speed"), tree.getRawParameterValue ("feedback"),
-             tree.getRawParameterValue ("head_ratio"), tree.getRawParameterValue ("nb_head"),
-             tree.getRawParameterValue ("read_offset") };
+    RawValues values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = tree.getRawParameterValue (parameters::table[i].id);
+
+    return values;
 }
 
 // The parameters never hold a value that is not finite, but the engine's positions
@@ -122,13 +78,15 @@ QuillbrambleProcessor::RawValues QuillbrambleProcessor::findRawValues (const juc
 // block ran with.
 ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept
 {
-    const auto dryWet = finiteOr (rawValues.dryWet->load(), previous.dryWet);
-    const auto bufferSize = finiteOr (rawValues.bufferSize->load(), previous.bufferSize);
-    const auto readSpeed = finiteOr (rawValues.readSpeed->load(), previous.readSpeed);
-    const auto feedback = finiteOr (rawValues.feedback->load(), previous.feedback);
-    const auto headRatio = finiteOr (rawValues.headRatio->load(), previous.headRatio);
-    const auto headCount = finiteOr (rawValues.headCount->load(), previous.headCount);
-    const auto readOffset = finiteOr (rawValues.readOffset->load(), previous.readOffset);
+    const auto read = [this] (parameters::Index index, float fallback) { return finiteOr (rawValues[index]->load(), fallback); };
+
+    const auto dryWet = read (parameters::dryWet, previous.dryWet);
+    const auto bufferSize = read (parameters::bufferSize, previous.bufferSize);
+    const auto readSpeed = read (parameters::readSpeed, previous.readSpeed);
+    const auto feedback = read (parameters::feedback, previous.feedback);
+    const auto headRatio = read (parameters::headRatio, previous.headRatio);
+    const auto headCount = read (parameters::headCount, previous.headCount);
+    const auto readOffset = read (parameters::readOffset, previous.readOffset);
 
     return { feedback >= 1.0f, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset };
 }

@@ -2,9 +2,12 @@
 
 #include "engine/Quillbramble.h"
 #include "plugin/ExchangeBuffer.h"
+#include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 // The object the host drives: seven parameters, one engine run frame by frame over
@@ -46,17 +49,8 @@ public:
     std::shared_ptr<ostra::ExchangeBuffer> exchangeBuffer;
 
 private:
-    // The tree's current plain values, in the order a block reads them.
-    struct RawValues
-    {
-        const std::atomic<float>* dryWet;
-        const std::atomic<float>* bufferSize;
-        const std::atomic<float>* readSpeed;
-        const std::atomic<float>* feedback;
-        const std::atomic<float>* headRatio;
-        const std::atomic<float>* headCount;
-        const std::atomic<float>* readOffset;
-    };
+    // The tree's current plain values, in the host's order (parameters::Index).
+    using RawValues = std::array<const std::atomic<float>*, parameters::count>;
 
     static RawValues findRawValues (const juce::AudioProcessorValueTreeState&) noexcept;
     ostra::Quillbramble::Parameters readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept;

@@ -44,8 +44,6 @@ void requireDistinctFiles (const CommandLine& commandLine)
 
 juce::String Commands::usage()
 {
-    const QuillbrambleProcessor processor;
-
     return "usage:\n  " + renderUsage + "\n"
            "      processes an audio file (WAV, AIFF, FLAC, RF64, Wave64, Ogg, MP3 and more), mono or\n"
            "      stereo, at its own rate, and writes OUT in the same format and bit depth\n  "
@@ -55,7 +53,7 @@ juce::String Commands::usage()
            + demoUsage + "\n"
            "      renders a built-in signal through three settings into DIR (default quillbramble-demo)\n"
            "\nparameters, in plain units:\n"
-           + ParameterOptions::describe (processor)
+           + ParameterOptions::describe()
            + "\nother options:\n"
              "  --state FILE        a saved state, loaded before the parameters given\n"
              "  --save-state FILE   writes the state the render ran with\n"
@@ -70,7 +68,7 @@ juce::String Commands::usage()
 void Commands::render (const juce::ArgumentList& arguments)
 {
     QuillbrambleProcessor processor;
-    const CommandLine commandLine (arguments, ParameterOptions::names (processor, { "save-state", "block", "tail" }));
+    const CommandLine commandLine (arguments, ParameterOptions::names ({ "save-state", "block", "tail" }));
     commandLine.expectWords (2, 2, renderUsage);
     const auto blockSize = commandLine.integer ("block", 1, maximumBlockSize, Renderer::defaultBlockSize);
     const auto tailSeconds = commandLine.number ("tail", 0.0, maximumTailSeconds, 0.0, "seconds");
@@ -118,7 +116,7 @@ void Commands::render (const juce::ArgumentList& arguments)
 void Commands::snapshot (const juce::ArgumentList& arguments)
 {
     QuillbrambleProcessor processor;
-    const CommandLine commandLine (arguments, ParameterOptions::names (processor, { "size" }));
+    const CommandLine commandLine (arguments, ParameterOptions::names ({ "size" }));
     commandLine.expectWords (1, 1, snapshotUsage);
     const auto size = commandLine.integer ("size", EditorSnapshot::minimumSize, EditorSnapshot::maximumSize,
                                            defaultSnapshotSize);

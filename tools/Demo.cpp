@@ -1,5 +1,6 @@
 #include "tools/Demo.h"
 
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/AudioOutput.h"
 #include "tools/DemoSignal.h"
@@ -25,18 +26,20 @@ struct Setting
     Values atHalf;
 };
 
+namespace id = parameters::id;
+
 const Setting settings[] {
     { "glide", "the buffer shrinks from 1.5 s to 0.25 s halfway: the read pointer speeds up and the pitch bends up",
-      { { "dry_wet", 1.0f }, { "read_speed", 0.0f }, { "buffer_size", 1.5f }, { "feedback", 0.2f },
-        { "read_offset", 0.0f }, { "head_ratio", 1.0f }, { "nb_head", 1.0f } },
-      { { "buffer_size", 0.25f } } },
+      { { id::dryWet, 1.0f }, { id::readSpeed, 0.0f }, { id::bufferSize, 1.5f }, { id::feedback, 0.2f },
+        { id::readOffset, 0.0f }, { id::headRatio, 1.0f }, { id::headCount, 1.0f } },
+      { { id::bufferSize, 0.25f } } },
     { "freeze", "full feedback halfway freezes the ring; four heads loop through it as a chord",
-      { { "dry_wet", 0.8f }, { "read_speed", 0.125f }, { "buffer_size", 0.5f }, { "feedback", 0.3f },
-        { "read_offset", 0.0f }, { "head_ratio", 2.0f }, { "nb_head", 4.0f } },
-      { { "feedback", 1.0f }, { "dry_wet", 1.0f } } },
+      { { id::dryWet, 0.8f }, { id::readSpeed, 0.125f }, { id::bufferSize, 0.5f }, { id::feedback, 0.3f },
+        { id::readOffset, 0.0f }, { id::headRatio, 2.0f }, { id::headCount, 4.0f } },
+      { { id::feedback, 1.0f }, { id::dryWet, 1.0f } } },
     { "reverse-fan", "four heads play backwards, slowly, each a little faster than the one before",
-      { { "dry_wet", 0.7f }, { "read_speed", -0.6f }, { "buffer_size", 2.0f }, { "feedback", 0.4f },
-        { "read_offset", 0.0f }, { "head_ratio", 1.25f }, { "nb_head", 4.0f } },
+      { { id::dryWet, 0.7f }, { id::readSpeed, -0.6f }, { id::bufferSize, 2.0f }, { id::feedback, 0.4f },
+        { id::readOffset, 0.0f }, { id::headRatio, 1.25f }, { id::headCount, 4.0f } },
       {} },
 };
 
@@ -47,10 +50,7 @@ constexpr int snapshotSize = 600;
 void set (QuillbrambleProcessor& processor, const Values& values)
 {
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        parameters::setPlainValue (processor.valueTreeState, id, value);
 }
 
 void writeSignal (const juce::AudioBuffer<float>& signal, const juce::File& file)

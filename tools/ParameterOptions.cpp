@@ -1,5 +1,6 @@
 #include "tools/ParameterOptions.h"
 
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/OutputFile.h"
 
@@ -9,17 +10,6 @@
 namespace
 {
 using juce::ConsoleApplication;
-
-std::vector<juce::RangedAudioParameter*> parametersOf (const QuillbrambleProcessor& processor)
-{
-    std::vector<juce::RangedAudioParameter*> parameters;
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            parameters.push_back (ranged);
-
-    return parameters;
-}
 
 void loadState (const juce::File& file, QuillbrambleProcessor& processor)
 {
@@ -41,27 +31,25 @@ void loadState (const juce::File& file, QuillbrambleProcessor& processor)
 }
 } // namespace
 
-juce::StringArray ParameterOptions::names (const QuillbrambleProcessor& processor, juce::StringArray names)
+juce::StringArray ParameterOptions::names (juce::StringArray names)
 {
     names.add ("state");
 
-    for (const auto* parameter : parametersOf (processor))
-        names.add (parameter->getParameterID());
+    for (const auto& definition : parameters::table)
+        names.add (definition.id);
 
     return names;
 }
 
-juce::String ParameterOptions::describe (const QuillbrambleProcessor& processor)
+juce::String ParameterOptions::describe()
 {
     juce::String lines;
 
-    for (const auto* parameter : parametersOf (processor))
+    for (const auto& definition : parameters::table)
     {
-        const auto& range = parameter->getNormalisableRange();
-        lines << ("  --" + parameter->getParameterID() + " V").paddedRight (' ', 22)
-              << parameter->getName (64) << ", " << CommandLine::format (range.start) << " to "
-              << CommandLine::format (range.end) << " (default "
-              << CommandLine::format (parameter->convertFrom0to1 (parameter->getDefaultValue())) << ")\n";
+        lines << ("  --" + juce::String (definition.id) + " V").paddedRight (' ', 22) << definition.name << ", "
+              << CommandLine::format (definition.minimum) << " to " << CommandLine::format (definition.maximum)
+              << " (default " << CommandLine::format (definition.defaultValue) << ")\n";
     }
 
     return lines;
@@ -70,29 +58,28 @@ juce::String ParameterOptions::describe (const QuillbrambleProcessor& processor)
 void ParameterOptions::apply (const CommandLine& commandLine, QuillbrambleProcessor& processor)
 {
     // Every value is checked before anything is loaded or set.
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+    std::vector<std::pair<const char*, float>> values;
 
-    for (auto* parameter : parametersOf (processor))
+    for (const auto& definition : parameters::table)
     {
-        const auto id = parameter->getParameterID();
+        const auto* id = definition.id;
 
         if (! commandLine.has (id))
             continue;
 
         const auto value = commandLine.parsedFloat (id);
-        const auto& range = parameter->getNormalisableRange();
 
-        if (! (value >= range.start && value <= range.end))
-            CommandLine::failOutOfRange (id, commandLine.text (id), range.start, range.end);
+        if (! (value >= definition.minimum && value <= definition.maximum))
+            CommandLine::failOutOfRange (id, commandLine.text (id), definition.minimum, definition.maximum);
 
-        values.emplace_back (parameter, value);
+        values.emplace_back (id, value);
     }
 
     if (commandLine.has ("state"))
         loadState (commandLine.optionFile ("state"), processor);
 
-    for (const auto& [parameter, value] : values)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    for (const auto& [id, value] : values)
+        parameters::setPlainValue (processor.valueTreeState, id, value);
 }
 
 std::unique_ptr<OutputFile> ParameterOptions::writeState (const CommandLine& commandLine, const juce::String& option,

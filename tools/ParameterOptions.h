@@ -7,17 +7,17 @@
 class OutputFile;
 class QuillbrambleProcessor;
 
-// A processor's settings as options: "--ID VALUE" for each of its parameters, in
-// plain units and checked against the parameter's own range, and "--state FILE" for
+// A processor's settings as options: "--ID VALUE" for each parameter of the table, in
+// plain units and checked against the parameter's range, and "--state FILE" for
 // a saved state block. The state is loaded first, so values given beside it win.
 class ParameterOptions
 {
 public:
     // These options' names, after a command's own.
-    static juce::StringArray names (const QuillbrambleProcessor&, juce::StringArray commandOptions);
+    static juce::StringArray names (juce::StringArray commandOptions);
 
     // One line per parameter for the help text: option, name and range.
-    static juce::String describe (const QuillbrambleProcessor&);
+    static juce::String describe();
 
     static void apply (const CommandLine&, QuillbrambleProcessor&);
 

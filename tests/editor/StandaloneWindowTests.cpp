@@ -224,8 +224,9 @@ TEST_F (StandaloneWindow, ARealDragOnARingMovesOnlyItsParameter)
     QuillbrambleProcessor saved, untouched;
     saved.setStateInformation (state.getData(), (int) state.getSize());
 
-    for (const auto* id : { "read_offset", "buffer_size", "read_speed", "feedback", "head_ratio", "nb_head", "dry_wet" })
+    for (const auto& definition : parameters::table)
     {
+        const auto* id = definition.id;
         const auto before = untouched.valueTreeState.getParameter (id)->getValue();
         const auto after = saved.valueTreeState.getParameter (id)->getValue();
 

@@ -14,8 +14,7 @@ inline juce::RangedAudioParameter& parameter (const QuillbrambleProcessor& proce
 
 inline void setPlain (QuillbrambleProcessor& processor, const char* id, float value)
 {
-    auto& p = parameter (processor, id);
-    p.setValueNotifyingHost (p.convertTo0to1 (value));
+    parameters::setPlainValue (processor.valueTreeState, id, value);
 }
 
 inline float plain (const QuillbrambleProcessor& processor, const char* id)

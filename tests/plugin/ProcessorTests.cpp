@@ -341,8 +341,9 @@ TEST (Processor, ValuesThatAreNotFiniteNeverReachTheEngine)
             setDistinctValues (rig.processor);
         }
 
-    for (const auto* id : { "dry_wet", "read_speed", "buffer_size", "feedback", "read_offset", "head_ratio", "nb_head" })
+    for (const auto& definition : parameters::table)
     {
+        const auto* id = definition.id;
         SCOPED_TRACE (id);
         const auto record = expectedRecord (rig.processor);
         auto& value = *rig.processor.valueTreeState.getRawParameterValue (id);
