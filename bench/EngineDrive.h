@@ -44,7 +44,8 @@ private:
     ostra::Quillbramble::Parameters parametersFor (long b) const
     {
         const auto t = static_cast<float> (b % 2000) / 2000.0f;
-        return { false, 0.7f, 0.2f + 0.6f * t, 0.5f + t, 0.6f, headCount, -1.3f + 0.2f * t, 0.1f * t };
+        return { .freeze = false, .dryWet = 0.7f, .bufferSize = 0.2f + 0.6f * t, .readSpeed = 0.5f + t,
+                 .feedback = 0.6f, .headCount = headCount, .headRatio = -1.3f + 0.2f * t, .readOffset = 0.1f * t };
     }
 
     float headCount;

@@ -14,7 +14,7 @@ function (quillbramble_add_engine variant)
 
     target_include_directories (${variant} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries (${variant} PUBLIC quillbramble_exchange_buffer)
-    target_compile_features (${variant} PUBLIC cxx_std_17)
+    target_compile_features (${variant} PUBLIC cxx_std_20)
 
     # The engine's output must be bit-identical on every machine: no contraction into
     # fused multiply-adds, no fast-math reassociation, no machine-specific code.

@@ -15,9 +15,10 @@ float finiteOr (float value, float fallback) noexcept
 }
 
 // What the engine runs with from prepareToPlay until the first block brings the
-// live values: freeze, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio,
-// readOffset.
-constexpr ostra::Quillbramble::Parameters startParameters { false, 0.5f, 0.01f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f };
+// live values.
+constexpr ostra::Quillbramble::Parameters startParameters { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.01f,
+                                                            .readSpeed = 0.1f, .feedback = 0.1f, .headCount = 0.0f,
+                                                            .headRatio = 0.0f, .readOffset = 0.0f };
 
 // The rate is truncated to an int and the ring holds eight seconds of it: a rate that
 // is not finite or too large for that is an undefined conversion, and one below the
@@ -88,7 +89,14 @@ ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters (const ost
     const auto headCount = read (parameters::headCount, previous.headCount);
     const auto readOffset = read (parameters::readOffset, previous.readOffset);
 
-    return { feedback >= 1.0f, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset };
+    return { .freeze = feedback >= 1.0f,
+             .dryWet = dryWet,
+             .bufferSize = bufferSize,
+             .readSpeed = readSpeed,
+             .feedback = feedback,
+             .headCount = headCount,
+             .headRatio = headRatio,
+             .readOffset = readOffset };
 }
 
 void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -56,9 +56,9 @@ bool isGrey (int ink)  { return ink > 25 && ink < 80; }
 
 ostra::ExchangeBuffer::Values quiet()
 {
-    // feedback, dryWet, startPosition, loopFraction, endPosition, readSpeed, headRatio,
-    // headCount, headPhase, readOffset
-    return { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    ostra::ExchangeBuffer::Values values {};
+    values.headCount = 1.0f;
+    return values;
 }
 } // namespace
 

@@ -20,8 +20,8 @@ namespace
 {
 Parameters defaults()
 {
-    // freeze, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset
-    return { false, 0.5f, 0.1f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f };
+    return { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.1f, .readSpeed = 0.0f, .feedback = 0.0f,
+             .headCount = 1.0f, .headRatio = 1.0f, .readOffset = 0.0f };
 }
 
 struct Engine

@@ -19,8 +19,8 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-// freeze, dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset
-constexpr Parameters startRecord { false, 0.5f, 0.01f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f };
+constexpr Parameters startRecord { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.01f, .readSpeed = 0.1f,
+                                   .feedback = 0.1f, .headCount = 0.0f, .headRatio = 0.0f, .readOffset = 0.0f };
 
 // An engine driven by hand the way the processor should drive its own.
 struct HandDrivenEngine
