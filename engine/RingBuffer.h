@@ -38,11 +38,6 @@ public:
         store (writeIndex, leftValue, rightValue);
     }
 
-    float read (Channel channel, double position) const noexcept
-    {
-        return interpolate (channelData (channel), position);
-    }
-
     // Linear interpolation of one channel (every second float from `samples`)
     // between the slot at trunc (position) and the next one; position must lie in
     // 0 <= position < capacity.
@@ -55,8 +50,6 @@ public:
 
     // The first sample of a channel; its samples follow two floats apart.
     const float* channelData (Channel channel) const noexcept  { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
-
-    float slot (Channel channel, int index) const noexcept      { return frames[2 * static_cast<std::size_t> (index) + static_cast<std::size_t> (channel)]; }
 
 private:
     void store (int slotIndex, float leftValue, float rightValue) noexcept

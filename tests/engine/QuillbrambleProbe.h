@@ -2,6 +2,8 @@
 
 #include "engine/Quillbramble.h"
 
+#include <cstddef>
+
 namespace ostra
 {
 // Read access to the engine's inner state, for tests only.
@@ -17,6 +19,12 @@ struct QuillbrambleProbe
     static bool seeking (const Quillbramble& e)                         { return e.seeking; }
     static float smoothedOffset (const Quillbramble& e)                 { return e.smoothedOffset; }
     static const OnePoleFilter& filters (const Quillbramble& e)          { return e.feedbackFilters; }
+
+    // A slot as stored, the guard slot after the last one included.
+    static float slot (const RingBuffer& ring, RingBuffer::Channel channel, int index)
+    {
+        return ring.channelData (channel)[2 * static_cast<std::ptrdiff_t> (index)];
+    }
 
     // Distance from the read pointer forward to the write index.
     static float distance (const Quillbramble& e)

@@ -227,8 +227,8 @@ TEST (Engine, OutputAndRingAreClipped)
     const auto& ring = QuillbrambleProbe::ring (e.engine);
 
     EXPECT_EQ (e.run (1, { 1.5f, -1.5f }), (std::array<float, 2> { 1.0f, -1.0f }));
-    EXPECT_EQ (ring.slot (RingBuffer::left, ring.getWriteIndex()), 1.0f);
-    EXPECT_EQ (ring.slot (RingBuffer::right, ring.getWriteIndex()), -1.0f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, ring.getWriteIndex()), 1.0f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, ring.getWriteIndex()), -1.0f);
 
     EXPECT_EQ (e.run (1, { 0.25f, -0.25f }), (std::array<float, 2> { 0.25f, -0.25f }));
 }
@@ -239,7 +239,7 @@ TEST (Engine, FeedbackHighPassRemovesAConstantFasterOnTheRight)
     p.dryWet = 0.0f;
     Engine e (p);
     const auto& ring = QuillbrambleProbe::ring (e.engine);
-    auto written = [&] (RingBuffer::Channel c) { return ring.slot (c, ring.getWriteIndex()); };
+    auto written = [&] (RingBuffer::Channel c) { return QuillbrambleProbe::slot (ring, c, ring.getWriteIndex()); };
 
     e.run (1, { 0.5f, 0.5f });
     EXPECT_NEAR (written (RingBuffer::left), 0.5f * (1.0f - 0.0028414205f), 1e-6f);
@@ -269,7 +269,7 @@ TEST (Engine, FreezeHoldsTheRingAndKeepsTheWriteIndexAhead)
     {
         std::vector<float> all;
         for (int i = 0; i <= ring.getCapacity(); ++i)
-            all.insert (all.end(), { ring.slot (RingBuffer::left, i), ring.slot (RingBuffer::right, i) });
+            all.insert (all.end(), { QuillbrambleProbe::slot (ring, RingBuffer::left, i), QuillbrambleProbe::slot (ring, RingBuffer::right, i) });
         return all;
     };
 

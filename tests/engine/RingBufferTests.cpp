@@ -1,8 +1,19 @@
 #include "engine/RingBuffer.h"
+#include "tests/engine/QuillbrambleProbe.h"
 
 #include <gtest/gtest.h>
 
+using ostra::QuillbrambleProbe;
 using ostra::RingBuffer;
+
+namespace
+{
+// Through the read the heads use.
+float read (const RingBuffer& ring, RingBuffer::Channel channel, double position)
+{
+    return RingBuffer::interpolate (ring.channelData (channel), position);
+}
+} // namespace
 
 TEST (RingBuffer, UsesOneSlotLessThanItsArraysAndStartsCleared)
 {
@@ -12,8 +23,8 @@ TEST (RingBuffer, UsesOneSlotLessThanItsArraysAndStartsCleared)
     ring.write (0.5f, -0.5f);
     ASSERT_TRUE (ring.resize (8 * 48000));
     EXPECT_EQ (ring.getCapacity(), 383999);
-    EXPECT_EQ (ring.slot (RingBuffer::left, 1), 0.0f);
-    EXPECT_EQ (ring.slot (RingBuffer::right, 1), 0.0f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 1), 0.0f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, 1), 0.0f);
 }
 
 TEST (RingBuffer, WriteMovesTheIndexFirstAndWrapsAtCapacity)
@@ -23,13 +34,13 @@ TEST (RingBuffer, WriteMovesTheIndexFirstAndWrapsAtCapacity)
 
     ring.write (0.1f, 0.2f);
     EXPECT_EQ (ring.getWriteIndex(), 3);
-    EXPECT_EQ (ring.slot (RingBuffer::left, 3), 0.1f);
-    EXPECT_EQ (ring.slot (RingBuffer::right, 3), 0.2f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 3), 0.1f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, 3), 0.2f);
 
     ring.write (0.3f, 0.4f);
     EXPECT_EQ (ring.getWriteIndex(), 0);
-    EXPECT_EQ (ring.slot (RingBuffer::left, 0), 0.3f);
-    EXPECT_EQ (ring.slot (RingBuffer::right, 0), 0.4f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 0), 0.3f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, 0), 0.4f);
 }
 
 TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
@@ -39,13 +50,13 @@ TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
     for (auto v : { 1.0f, 0.0f, 0.0f, -1.0f })  // slots 0, 1, 2, 3
         ring.write (v, -v);
 
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::left, 2.25), -0.25f);
-    EXPECT_EQ (ring.read (RingBuffer::left, 1.0), 0.0f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 2.25), -0.25f);
+    EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 1), 0.0f);
 
     // From the last slot (3) to slot 0.
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::left, 3.5), 0.0f);
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::left, 3.75), 0.5f);
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::right, 3.75), -0.5f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 3.5), 0.0f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 3.75), 0.5f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::right, 3.75), -0.5f);
 
     // Overwriting slot 0 is seen by a read across the end.
     ring.write (0.0f, 0.0f);
@@ -55,6 +66,6 @@ TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
     ASSERT_EQ (ring.getWriteIndex(), 3);
     ring.write (-0.5f, 0.25f);
     ASSERT_EQ (ring.getWriteIndex(), 0);
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::left, 3.5), 0.0f);
-    EXPECT_FLOAT_EQ (ring.read (RingBuffer::right, 3.5), 0.375f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 3.5), 0.0f);
+    EXPECT_FLOAT_EQ (read (ring, RingBuffer::right, 3.5), 0.375f);
 }
