@@ -1,6 +1,6 @@
 #include "editor/TitleFont.h"
-#include "tests/editor/EditorHarness.h"
-#include "tests/editor/Ink.h"
+#include "tests/support/OpenEditor.h"
+#include "tests/support/Ink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor/RingLayout.h"
-#include "tests/editor/EditorHarness.h"
+#include "tests/support/OpenEditor.h"
 
 #include <gtest/gtest.h>
 

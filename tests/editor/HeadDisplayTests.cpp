@@ -1,4 +1,5 @@
 #include "editor/HeadDisplay.h"
+#include "tests/support/Ink.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,10 @@ struct Drawing
 
     // 0 for white, 255 for black, about 44 for light grey: the darkest pixel next to
     // the point.
-    int ink (juce::Point<float> p) const
-    {
-        auto darkest = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-            {
-                const auto x = juce::roundToInt (p.x) + dx, y = juce::roundToInt (p.y) + dy;
-                darkest = std::max (darkest, 255 - static_cast<int> (image.getPixelAt (x, y).getBrightness() * 255.0f));
-            }
-        return darkest;
-    }
+    int ink (juce::Point<float> p) const  { return ink::near (image, p); }
 
     // A point `radius` from the centre, `angle` clockwise from 12 o'clock.
-    juce::Point<float> at (float radius, float angle) const
-    {
-        const auto c = layout.centre;
-        return { c + radius * std::sin (angle), c - radius * std::cos (angle) };
-    }
+    juce::Point<float> at (float radius, float angle) const  { return ink::at ({ layout.centre, layout.centre }, radius, angle); }
 
     int inkAt (float radius, float angle) const  { return ink (at (radius, angle)); }
 

@@ -1,6 +1,6 @@
-#include "tests/editor/EditorHarness.h"
-#include "tests/editor/Ink.h"
-#include "tests/plugin/ProcessorHarness.h"
+#include "tests/support/OpenEditor.h"
+#include "tests/support/Ink.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

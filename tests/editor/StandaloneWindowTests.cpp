@@ -1,6 +1,6 @@
 #include "editor/RingLayout.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/editor/Ink.h"
+#include "tests/support/Ink.h"
 #include "tests/editor/WindowCloser.h"
 
 #include <gtest/gtest.h>

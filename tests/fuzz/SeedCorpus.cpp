@@ -1,4 +1,4 @@
-#include "tests/plugin/StateBlocks.h"
+#include "tests/support/StateBlocks.h"
 
 #include <fstream>
 #include <iostream>

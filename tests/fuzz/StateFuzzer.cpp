@@ -1,7 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/XmlParserGuard.h"
-#include "tests/plugin/StateBlocks.h"
-#include "tests/plugin/XmlDepth.h"
+#include "tests/support/StateBlocks.h"
+#include "tests/support/XmlDepth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tests/plugin/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

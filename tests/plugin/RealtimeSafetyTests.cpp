@@ -1,5 +1,5 @@
 #include "tests/plugin/AllocationCounter.h"
-#include "tests/plugin/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

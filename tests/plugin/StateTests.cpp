@@ -1,5 +1,5 @@
-#include "tests/plugin/ProcessorHarness.h"
-#include "tests/plugin/StateBlocks.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 

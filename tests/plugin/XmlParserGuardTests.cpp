@@ -1,6 +1,6 @@
 #include "plugin/XmlParserGuard.h"
-#include "tests/plugin/StateBlocks.h"
-#include "tests/plugin/XmlDepth.h"
+#include "tests/support/StateBlocks.h"
+#include "tests/support/XmlDepth.h"
 
 #include <gtest/gtest.h>
 

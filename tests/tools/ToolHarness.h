@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/plugin/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
