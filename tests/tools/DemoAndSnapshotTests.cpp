@@ -1,4 +1,8 @@
+#include "editor/RingLayout.h"
+#include "tests/support/Ink.h"
 #include "tests/tools/ToolHarness.h"
+
+#include <cmath>
 
 using namespace toolharness;
 
@@ -23,6 +27,36 @@ bool hasInk (const juce::Image& image)
 
     return false;
 }
+
+// What the head display shows of the heads in a picture of the editor: whether each
+// of the four head segments is black (an active head) rather than light grey, and
+// whether needle 3 stands where a head ratio of 1 puts it. Before anything is
+// published, every segment and needle is grey and the needles all point down.
+struct Heads
+{
+    explicit Heads (const juce::Image& image)
+    {
+        RingLayout layout;
+        layout.update (image.getWidth());
+        const juce::Point<float> centre { layout.centre, layout.centre };
+        const auto pi = juce::MathConstants<float>::pi;
+
+        const auto segmentRadius = layout.nbHeadBounds.getWidth() / 2 - layout.ringWidth / 2 + 10;
+        for (int k = 0; k < 4; ++k)
+            segmentBlack.push_back (ink::near (image, ink::at (centre, segmentRadius, -(float) k * pi / 2 - pi / 4)) >= black);
+
+        // Needle 3 at 2 pi (3/16)^1.5 counter-clockwise from 6 o'clock, across the
+        // head-ratio ring.
+        const auto needleAngle = pi - 2 * pi * std::pow (0.1875f, 1.5f);
+        const auto needleRadius = layout.headRatioBounds.getWidth() / 2 - layout.ringWidth / 2;
+        needle3Fanned = ink::near (image, ink::at (centre, needleRadius, needleAngle)) >= black;
+    }
+
+    // Light grey is about 44 dark, the black lines well over 100.
+    static constexpr int black = 100;
+    std::vector<bool> segmentBlack;
+    bool needle3Fanned;
+};
 } // namespace
 
 TEST_F (ToolDemoAndSnapshot, DemoWritesTheSignalAndThreeRendersWithAPictureEach)
@@ -70,5 +104,12 @@ TEST_F (ToolDemoAndSnapshot, SnapshotDrawsTheEditorAtTheSizeAsked)
     const auto image = picture (file ("editor.png"));
     EXPECT_EQ (image.getWidth(), 512);
     EXPECT_EQ (image.getHeight(), 512);
-    EXPECT_TRUE (hasInk (image));
+
+    // The engine ran before the picture and published four heads at a head ratio of 1.
+    const Heads four (image);
+    EXPECT_EQ (four.segmentBlack, (std::vector<bool> { true, true, true, true }));
+    EXPECT_TRUE (four.needle3Fanned);
+
+    ASSERT_EQ (runTool ({ "snapshot", file ("one.png").getFullPathName(), "--size", "512" }).exitCode, 0);
+    EXPECT_EQ (Heads (picture (file ("one.png"))).segmentBlack, (std::vector<bool> { true, false, false, false }));
 }
