@@ -3,5 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-dependencies.sh"
-"$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build"
+cd "$root"
+cmake --preset release > /dev/null
+cmake --build --preset release

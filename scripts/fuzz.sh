@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the saved state's fuzzer with clang 14 (libFuzzer, ASan, UBSan) in the
-# sanitizers' build folder, build-asan/, and runs it for a bounded time, 60 seconds
-# unless given:
+# sanitizers' build folder, build-asan/ (the fuzz preset, which is the asan build), and
+# runs it for a bounded time, 60 seconds unless given:
 #   scripts/fuzz.sh [SECONDS]
 # Any crash, leak, sanitizer report, time-out or broken check fails; the input that
 # did it is left in build-asan/fuzz/artifacts/, the log in build-asan/fuzz/fuzz.log.
@@ -10,23 +10,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 
 "$root/scripts/install-dependencies.sh"
-source "$root/scripts/sanitizer-build.sh"
+source "$root/scripts/sanitizer-options.sh"
 
 # Everything is instrumented, the framework included: its parser is what is fuzzed.
-build_with "$asan_sanitizers" "$asan_build" state_fuzzer state_fuzz_seeds
+cd "$root"
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz
+build=$root/build-asan
 
-fuzz=$asan_build/fuzz
+fuzz=$build/fuzz
 seeds=$fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$fuzz/corpus" "$fuzz/artifacts"
-"$asan_build/tests/fuzz/state_fuzz_seeds" "$seeds"
+"$build/tests/fuzz/state_fuzz_seeds" "$seeds"
 
 # A 2 MB stack, as small host threads have: a deep document that slipped through
 # would overflow it well within the length limit.
 log=$fuzz/fuzz.log
 if ! (
     ulimit -s 2048
-    "$asan_build/tests/fuzz/state_fuzzer" \
+    "$build/tests/fuzz/state_fuzzer" \
         -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
         -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$fuzz/artifacts/" \
         -print_final_stats=1 "$fuzz/corpus" "$seeds"

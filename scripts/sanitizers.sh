@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The tests under the sanitizers, built with clang 14:
-#   build-asan/  every test, under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   build-tsan/  the concurrency test, under ThreadSanitizer.
+# The tests under the sanitizers, built with clang 14 (CMakePresets.json):
+#   asan, build-asan/  every test, under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   tsan, build-tsan/  the concurrency test, under ThreadSanitizer.
 # Debug builds, so JUCE's assertions and its leak detector are on. Any sanitizer
 # report, leaked JUCE object or JUCE assertion fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-dependencies.sh"
-source "$root/scripts/sanitizer-build.sh"
+source "$root/scripts/sanitizer-options.sh"
+cd "$root"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
 # failed to start, which would leave reports unmatched; true when there are any. Two
@@ -33,21 +34,19 @@ findings() {
         END { exit found ? 0 : 1 }' "$1"
 }
 
-# run_tests BUILD_DIR [CTEST ARGS...]: the sanitizers fail a test by its exit code;
-# JUCE only prints its leak reports and assertions, so the log is searched for them.
-run_tests() {
-    local build=$1
-    shift
-    ctest --test-dir "$build" --output-on-failure "$@"
-    local log=$build/Testing/Temporary/LastTest.log
+# test_preset PRESET: builds and runs the preset's tests. The sanitizers fail a test by
+# its exit code; JUCE only prints its leak reports and assertions, so the log is
+# searched for them.
+test_preset() {
+    cmake --preset "$1" > /dev/null
+    cmake --build --preset "$1"
+    ctest --preset "$1"
+    local log=$root/build-$1/Testing/Temporary/LastTest.log
     if findings "$log"; then
         echo "sanitizers: see the lines above; the whole log is in $log" >&2
         exit 1
     fi
 }
 
-build_with "$asan_sanitizers" "$asan_build"
-run_tests "$asan_build"
-
-build_with thread "$tsan_build" concurrency_tests
-run_tests "$tsan_build" -R '^Concurrency\.'
+test_preset asan
+test_preset tsan

@@ -10,4 +10,5 @@ export QUILLBRAMBLE_REQUIRE_XVFB=1
 # Before the Release ctest, whose summary closes the output.
 "$root/scripts/fuzz.sh" 60
 "$root/scripts/sanitizers.sh"
-ctest --test-dir "$root/build" --output-on-failure
+cd "$root"
+ctest --preset release
