@@ -102,6 +102,16 @@ std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
     return frame (*this, input);
 }
 
+void Quillbramble::process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto out = frame (*this, { inputLeft[i], inputRight[i] });
+        outputLeft[i] = out[0];
+        outputRight[i] = out[1];
+    }
+}
+
 // One frame for a fixed number of heads; updateParameters picks the instance.
 template <int headCount>
 std::array<float, 2> Quillbramble::processFrame (Quillbramble& e, std::array<float, 2> inputFrame) noexcept

@@ -36,6 +36,11 @@ public:
     // applies the first; its head count is clamped to 1 to 4).
     std::array<float, 2> processStereo (std::array<float, 2> input);
 
+    // `frames` frames from the input arrays into the output arrays, exactly as that
+    // many calls of processStereo would give them. An output may be the same array as
+    // its input, so that a host's buffer is processed in place.
+    void process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames);
+
     static constexpr int minimumSampleRate = 2;
     static constexpr int publishInterval = 1000;
 
