@@ -17,6 +17,18 @@ namespace ostra
 class HeadBank
 {
 public:
+    // The four heads' positions, in lanes where the vector code runs. They are held
+    // apart from the bank so that a run of frames can keep them in a register.
+#if QUILLBRAMBLE_SSE2
+    using Positions = __m128;
+    Positions loadPositions() const noexcept            { return _mm_load_ps (positions.data()); }
+    void storePositions (Positions lanes) noexcept      { _mm_store_ps (positions.data(), lanes); }
+#else
+    using Positions = std::array<float, 4>;
+    Positions loadPositions() const noexcept            { return positions; }
+    void storePositions (Positions values) noexcept     { positions = values; }
+#endif
+
     // Head speeds form a geometric series; a head's weight depends on its speed
     // alone, so it is computed here rather than on every frame.
     void setSpeeds (float readSpeed, float ratio) noexcept
@@ -47,21 +59,21 @@ public:
         return std::min (2.0f, 1.0f - 0.5f * std::log (std::abs (speed) + 0.01f));
     }
 
-    // Moves heads 0 to count - 1 twice through a span of `span` samples, reading the
-    // left channel after the first step and the right after the second, each at
-    // offset + (readPointer + position) wrapped into the ring. Returns each channel's
-    // weighted average over the heads, summed in head order from zero.
+    // Moves heads 0 to count - 1 of `at` twice through a span of `span` samples,
+    // reading the left channel after the first step and the right after the second,
+    // each at offset + (readPointer + position) wrapped into the ring. Returns each
+    // channel's weighted average over the heads, summed in head order from zero.
     template <int count>
-    Stereo play (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair (ring, readPointer, span);
+            return playPair (at, ring, readPointer, span);
         else
-            return playLanes<count> (ring, readPointer, span);
+            return playLanes<count> (at, ring, readPointer, span);
 #else
-        return playScalar<count> (ring, readPointer, span);
+        return playScalar<count> (at, ring, readPointer, span);
 #endif
     }
 
@@ -96,7 +108,7 @@ private:
     }
 
     template <int count>
-    Stereo playScalar (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playScalar (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
         const auto* left = ring.channelData (RingBuffer::left);
         const auto* right = ring.channelData (RingBuffer::right);
@@ -104,9 +116,9 @@ private:
 
         for (std::size_t k = 0; k < count; ++k)
         {
-            const auto forLeft = step (positions[k], speeds[k], span);
+            const auto forLeft = step (at[k], speeds[k], span);
             const auto forRight = step (forLeft, speeds[k], span);
-            positions[k] = forRight;
+            at[k] = forRight;
             leftSum += weights[k] * RingBuffer::interpolate (left, ringPosition (readPointer, forLeft));
             rightSum += weights[k] * RingBuffer::interpolate (right, ringPosition (readPointer, forRight));
         }
@@ -119,11 +131,11 @@ private:
     // value, so their results are bit-identical to it.
 
     // One head: its left and right reads side by side.
-    Stereo playPair (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
-        const auto forLeft = step (positions[0], speeds[0], span);
+        const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], span);
         const auto forRight = step (forLeft, speeds[0], span);
-        positions[0] = forRight;
+        at = _mm_move_ss (at, _mm_set_ss (forRight));
 
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
                              _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
@@ -144,14 +156,14 @@ private:
 
     // Two to four heads, one per lane, both channels at once.
     template <int count>
-    Stereo playLanes (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
         const auto spanLanes = _mm_set1_ps (span);
         const auto speedLanes = _mm_load_ps (speeds.data());
-        const auto start = _mm_load_ps (positions.data());
+        const auto start = at;
         const auto forLeft = keepInactive<count> (stepLanes (start, speedLanes, spanLanes), start);
         const auto forRight = keepInactive<count> (stepLanes (forLeft, speedLanes, spanLanes), forLeft);
-        _mm_store_ps (positions.data(), forRight);
+        at = forRight;
 
         const auto pointer = _mm_set1_ps (readPointer);
         auto left = ringPositions<count> (_mm_add_ps (pointer, forLeft));
@@ -199,7 +211,7 @@ private:
     }
 
     // Four ring positions in double precision: heads 0 and 1, then 2 and 3.
-    struct Positions
+    struct RingPositions
     {
         __m128d low, high;
 
@@ -213,10 +225,10 @@ private:
     // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
     // read for them, and never used).
     template <int count>
-    Positions ringPositions (__m128 sums) const noexcept
+    RingPositions ringPositions (__m128 sums) const noexcept
     {
         const auto offset = _mm_load_pd (offsetLanes.data());
-        Positions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
+        RingPositions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
         if constexpr (count < 4)
             p.high = _mm_and_pd (p.high, _mm_castsi128_pd (_mm_set_epi64x (0, count > 2 ? -1 : 0)));
         return p;
@@ -252,7 +264,7 @@ private:
 
     // One channel's interpolated reads at four positions.
     template <int count, RingBuffer::Channel channel>
-    static __m128 readLanes (const float* frames, Positions p) noexcept
+    static __m128 readLanes (const float* frames, RingPositions p) noexcept
     {
         const auto lowIndex = _mm_cvttpd_epi32 (p.low);
         const auto highIndex = _mm_cvttpd_epi32 (p.high);

@@ -47,13 +47,32 @@ public:
 private:
     friend struct QuillbrambleProbe;
 
-    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
-    template <int headCount> static std::array<float, 2> processFrame (Quillbramble&, std::array<float, 2>) noexcept;
+    // What changes from frame to frame. A run of frames keeps it in locals, where it
+    // can live in registers, and stores it back once at the end.
+    struct Motion
+    {
+        float readPointer, pointerSpeed, windowLength;
+        bool seeking, hasLeftBand;
+        int writeIndex;
+        Stereo filterMemory;
+        HeadBank::Positions headPositions;
+    };
 
+    // A run of frames with no publication due inside it, for a head count and a
+    // freeze that stay as they are for the whole block.
+    using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
+    template <int headCount, bool frozen>
+    static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
+    template <int headCount, bool frozen>
+    Stereo frame (Motion&, Stereo input) noexcept;
+
+    Motion motion() const noexcept;
+    void setMotion (const Motion&) noexcept;
     void publishIfDue() noexcept;
     void publish() noexcept;
-    void moveReadPointer() noexcept;
-    void wrapReadPointer() noexcept;
+    void moveReadPointer (Motion&) const noexcept;
+    double speedTarget (float distance, bool isSeeking) const noexcept;
+    void wrapReadPointer (Motion&) const noexcept;
 
     HeadBank heads;
     int activeHeads = 1;
@@ -67,16 +86,17 @@ private:
     bool hasLeftBand = false;
     float smoothedOffset = 0.0f;
     float offsetSamples = 0.0f;
-    int framesToPublish = publishInterval;
+    int framesToPublish = publishInterval;  // frames that may run before the next attempt
     std::shared_ptr<ExchangeBuffer> exchangeBuffer;
     OnePoleFilter feedbackFilters { { 20.0f, 50.0f }, 44100.0f };
     Parameters parameters;
 
     // Derived once per block from `parameters`.
-    Frame frame = nullptr;
+    Run runFrames = nullptr;
     Stereo dryGain;
     Stereo wetGain;
     Stereo feedback;
+    float targetLength = 0.0f;
     float bandLow = 0.0f;
     float bandHigh = 0.0f;
 };

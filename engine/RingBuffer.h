@@ -29,13 +29,21 @@ public:
     // names the newest slot.
     void write (float leftValue, float rightValue) noexcept
     {
-        if (++writeIndex == capacity)
+        writeIndex = writeAfter (writeIndex, leftValue, rightValue);
+    }
+
+    // Writes the frame into the slot after `index` and returns that slot, for a run
+    // of frames that keeps the write index in a local.
+    int writeAfter (int index, float leftValue, float rightValue) noexcept
+    {
+        if (++index == capacity)
         {
-            writeIndex = 0;
+            index = 0;
             store (capacity, leftValue, rightValue);
         }
 
-        store (writeIndex, leftValue, rightValue);
+        store (index, leftValue, rightValue);
+        return index;
     }
 
     float read (Channel channel, double position) const noexcept
