@@ -127,9 +127,7 @@ void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float*
 
     for (int i = 0; i < frames; ++i)
     {
-        const auto out = e.frame<headCount, frozen> (m, Stereo (inputLeft[i], inputRight[i]));
-        outputLeft[i] = out.left();
-        outputRight[i] = out.right();
+        e.frame<headCount, frozen> (m, Stereo::load (inputLeft + i, inputRight + i)).store (outputLeft + i, outputRight + i);
     }
 
     e.setMotion (m);
