@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace ostra
@@ -88,12 +89,42 @@ private:
         weights[k] = weightFor (newSpeed);
     }
 
+    // The span a frame's heads step through, with a quick test for the usual step
+    // that stays inside it: +0 <= t <= span as one unsigned compare of bit patterns.
+    // Those of finite floats without a sign order as their values, and any float with
+    // one (-0 too) lies above them all. A span below 0, which the frames just after a
+    // prepare that shrinks the ring can see, lets only +0 through, which the full step
+    // also returns. Without the test the compiler turns both rare wraps into selects
+    // done on every step.
+    struct Span
+    {
+        explicit Span (float samples) noexcept  : length (samples), limit (bitsOf (samples))
+        {
+            if (limit >> 31 != 0)
+                limit = 0;
+        }
+
+        bool holds (float t) const noexcept  { return bitsOf (t) <= limit; }
+
+        static std::uint32_t bitsOf (float x) noexcept
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            return bits;
+        }
+
+        float length;
+        std::uint32_t limit;
+    };
+
     // One step through the span, starting again at the other end when the head runs
     // out of it.
-    static float step (float position, float speed, float span) noexcept
+    static float step (float position, float speed, Span span) noexcept
     {
         const auto t = position + speed;
-        return t > span ? 0.0f : (t < 0.0f ? span : t);
+        if (span.holds (t))
+            return t;
+        return t > span.length ? 0.0f : (t < 0.0f ? span.length : t);
     }
 
     double wrap (double p) const noexcept
@@ -115,12 +146,13 @@ private:
     {
         const auto* left = ring.channelData (RingBuffer::left);
         const auto* right = ring.channelData (RingBuffer::right);
+        const Span steps (span);
         auto leftSum = 0.0f, rightSum = 0.0f;
 
         for (std::size_t k = 0; k < count; ++k)
         {
-            const auto forLeft = step (at[k], speeds[k], span);
-            const auto forRight = step (forLeft, speeds[k], span);
+            const auto forLeft = step (at[k], speeds[k], steps);
+            const auto forRight = step (forLeft, speeds[k], steps);
             at[k] = forRight;
             leftSum += weights[k] * RingBuffer::interpolate (left, ringPosition (readPointer, forLeft));
             rightSum += weights[k] * RingBuffer::interpolate (right, ringPosition (readPointer, forRight));
@@ -136,8 +168,9 @@ private:
     // One head: its left and right reads side by side.
     Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
-        const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], span);
-        const auto forRight = step (forLeft, speeds[0], span);
+        const Span steps (span);
+        const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], steps);
+        const auto forRight = step (forLeft, speeds[0], steps);
         at = _mm_move_ss (at, _mm_set_ss (forRight));
 
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
@@ -208,6 +241,10 @@ private:
         return _mm_andnot_ps (_mm_cmplt_ps (span, t), inSpan);
     }
 
+    // The bits of the lanes of heads 0 to count - 1 in a mask of four lanes.
+    template <int count>
+    static constexpr int activeLanes = (1 << count) - 1;
+
     // Heads beyond the count keep their positions.
     template <int count>
     static __m128 keepInactive (__m128 moved, __m128 previous) noexcept
@@ -271,7 +308,7 @@ private:
     {
         const auto outside = _mm_or_ps (_mm_cmplt_ps (_mm_min_ps (leftSums, rightSums), _mm_load_ps (lowestSum.data())),
                                         _mm_cmplt_ps (_mm_load_ps (highestSum.data()), _mm_max_ps (leftSums, rightSums)));
-        return (_mm_movemask_ps (outside) & ((1 << count) - 1)) != 0;
+        return (_mm_movemask_ps (outside) & activeLanes<count>) != 0;
     }
 
     // The frames at `slot` and `slot + 1`: left, right, left, right.

@@ -490,6 +490,72 @@ TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
     }
 }
 
+// A ring shrunk under the read pointer leaves the next frame a distance, and so a
+// span for the heads, below zero.
+TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
+{
+    for (const auto path : { Path::frames, Path::block })
+        for (const int heads : { 1, 2, 3, 4 })
+        {
+            SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
+            auto p = defaults();
+            p.bufferSize = 0.02f;
+            p.readSpeed = -0.7f;
+            p.headRatio = -1.6f;
+            p.headCount = static_cast<float> (heads);
+            p.feedback = 0.5f;
+            Engine e (p, 48000);
+            ReferenceEngine model (p);
+            model.prepare (48000);
+            model.update (p);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+            for (int block = 0; block < 800; ++block)
+            {
+                if (block == 400)
+                {
+                    ASSERT_GT (QuillbrambleProbe::readPointer (e.engine), 8.0f * 8000.0f);
+                    e.engine.prepare (8000);
+                    model.prepare (8000);
+                }
+                e.engine.updateParameters (p);
+                model.update (p);
+
+                std::array<float, 512> left, right, expectedLeft, expectedRight;
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = noise (random);
+                    right[i] = noise (random);
+                    const auto out = model.process ({ left[i], right[i] });
+                    expectedLeft[i] = out[0];
+                    expectedRight[i] = out[1];
+                }
+
+                if (path == Path::block)
+                {
+                    e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
+                }
+                else
+                {
+                    for (size_t i = 0; i < left.size(); ++i)
+                    {
+                        const auto out = e.engine.processStereo ({ left[i], right[i] });
+                        left[i] = out[0];
+                        right[i] = out[1];
+                    }
+                }
+
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
+                    ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
+                }
+                ASSERT_TRUE (sameBits (e.exchange->values, model.published)) << "block " << block;
+            }
+        }
+}
+
 // Random automation, block sizes, freezes, rate changes and an editor holding the
 // lock, through both paths against the plain model: frame by frame, and in blocks,
 // in place or into arrays of their own.
