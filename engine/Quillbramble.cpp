@@ -86,9 +86,13 @@ void Quillbramble::updateParameters (Parameters p)
 
     // Clamped so that the head loop always stays inside the four heads.
     activeHeads = std::clamp (static_cast<int> (p.headCount), 1, 4);
-    static constexpr std::array<Run, 4> playing { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
-    static constexpr std::array<Run, 4> frozen { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
-    runFrames = (p.freeze ? frozen : playing)[static_cast<size_t> (activeHeads - 1)];
+    static constexpr std::array<Run, 4> playingRuns { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
+    static constexpr std::array<Run, 4> frozenRuns { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
+    static constexpr std::array<Frame, 4> playingFrames { &frameFor<1, false>, &frameFor<2, false>, &frameFor<3, false>, &frameFor<4, false> };
+    static constexpr std::array<Frame, 4> frozenFrames { &frameFor<1, true>, &frameFor<2, true>, &frameFor<3, true>, &frameFor<4, true> };
+    const auto playedHeads = static_cast<size_t> (activeHeads - 1);
+    runFrames = (p.freeze ? frozenRuns : playingRuns)[playedHeads];
+    processFrame = (p.freeze ? frozenFrames : playingFrames)[playedHeads];
 
     heads.setSpeeds (p.readSpeed, p.headRatio);
 
@@ -101,9 +105,9 @@ void Quillbramble::updateParameters (Parameters p)
 
 std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
 {
-    std::array<float, 2> output;
-    process (&input[0], &input[1], &output[0], &output[1], 1);
-    return output;
+    publishIfDue();
+    --framesToPublish;
+    return processFrame (*this, input);
 }
 
 // The block is cut where a publication falls, so that the runs between need no test
@@ -131,6 +135,16 @@ void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float*
     }
 
     e.setMotion (m);
+}
+
+// The frame path's run of one: the same frame, without a loop to set up.
+template <int headCount, bool frozen>
+std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
+{
+    auto m = e.motion();
+    const auto out = e.frame<headCount, frozen> (m, Stereo (input));
+    e.setMotion (m);
+    return out.toArray();
 }
 
 template <int headCount, bool frozen>

@@ -58,11 +58,14 @@ private:
         HeadBank::Positions headPositions;
     };
 
-    // A run of frames with no publication due inside it, for a head count and a
-    // freeze that stay as they are for the whole block.
+    // A run of frames with no publication due inside it, and a single frame, for a
+    // head count and a freeze that stay as they are for the whole block.
     using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
+    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
     template <int headCount, bool frozen>
     static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
+    template <int headCount, bool frozen>
+    static std::array<float, 2> frameFor (Quillbramble&, std::array<float, 2> input) noexcept;
     template <int headCount, bool frozen>
     Stereo frame (Motion&, Stereo input) noexcept;
 
@@ -93,6 +96,7 @@ private:
 
     // Derived once per block from `parameters`.
     Run runFrames = nullptr;
+    Frame processFrame = nullptr;
     Stereo dryGain;
     Stereo wetGain;
     Stereo feedback;
