@@ -242,7 +242,7 @@ inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
     // Once the distance enters the band around the target, seeking stops; the speed
     // snaps to exactly 1 if the distance was outside the band at some time, and is
     // only smoothed toward its target otherwise.
-    const auto inBand = d > bandLow && d < bandHigh;
+    const auto inBand = d > bandLow && ! (d >= bandHigh);  // d < bandHigh, as d is never NaN: the bound stays in memory
 
     if (inBand && m.hasLeftBand)
         m.pointerSpeed = 1.0f;
