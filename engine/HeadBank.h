@@ -295,10 +295,12 @@ private:
 
     // Every head moved in a frame lies in 0 to span, so every sum lies in readPointer
     // to readPointer + span, rounded alike: when those bounds need no wrap, no read
-    // does. One test for all heads and both channels.
+    // does. One test for all heads and both channels. A span below 0 (the frame after
+    // a prepare that shrinks the ring under the read pointer) can leave a head at the
+    // span, below the read pointer, and always takes the full test.
     bool staysInRing (float readPointer, float span) const noexcept
     {
-        return readPointer >= lowestSum[0] && readPointer + span <= highestSum[0];
+        return span >= 0.0f && readPointer >= lowestSum[0] && readPointer + span <= highestSum[0];
     }
 
     // A test of the sums themselves, for the frames that fail staysInRing: never

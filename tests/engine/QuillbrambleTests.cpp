@@ -556,6 +556,54 @@ TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
         }
 }
 
+// On the frame after such a prepare a head that steps below 0 stands at the negative
+// span, behind the read pointer: with the heads offset back just past it, its read
+// lies before the ring's start, inside the ring only once wrapped.
+TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
+{
+    for (const auto path : { Path::frames, Path::block })
+        for (const int heads : { 1, 4 })
+        {
+            SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
+            auto p = defaults();
+            p.bufferSize = 1.16f;
+            p.readSpeed = -1.0e6f;  // head 0 (and 2) below 0 at every step, so at the span's end
+            p.headRatio = -1.0f;
+            p.headCount = static_cast<float> (heads);
+            p.readOffset = -0.2506f;
+            Engine e (p, 48000);
+            ReferenceEngine model (p);
+            model.prepare (48000);
+            model.update (p);
+
+            // The read pointer to 80 080..80 120, where the 8 kHz ring's distance comes
+            // out at -121..-81.
+            for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < 80080.0f; ++frame)
+            {
+                if (frame % 512 == 0)
+                {
+                    e.engine.updateParameters (p);
+                    model.update (p);
+                }
+                ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
+            }
+            ASSERT_LT (QuillbrambleProbe::readPointer (e.engine), 80120.0f);
+
+            e.engine.prepare (8000);
+            model.prepare (8000);
+            for (int block = 0; block < 1000; ++block)  // the offset smoothed to -0.2506 of the new ring
+            {
+                e.engine.updateParameters (p);
+                model.update (p);
+            }
+
+            const auto out = e.run (1, { 0.25f, -0.5f }, path);
+            const auto expected = model.process ({ 0.25f, -0.5f });
+            EXPECT_EQ (bits (out[0]), bits (expected[0]));
+            EXPECT_EQ (bits (out[1]), bits (expected[1]));
+        }
+}
+
 // Random automation, block sizes, freezes, rate changes and an editor holding the
 // lock, through both paths against the plain model: frame by frame, and in blocks,
 // in place or into arrays of their own.
