@@ -69,7 +69,7 @@ public:
     // each at offset + (readPointer + position) wrapped into the ring. Returns each
     // channel's weighted average over the heads, summed in head order from zero.
     template <int count>
-    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
+    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, int span) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
@@ -78,7 +78,7 @@ public:
         else
             return playLanes<count> (at, ring, readPointer, span);
 #else
-        return playScalar<count> (at, ring, readPointer, span);
+        return playScalar<count> (at, ring, readPointer, static_cast<float> (span));
 #endif
     }
 
@@ -166,8 +166,9 @@ private:
     // value, so their results are bit-identical to it.
 
     // One head: its left and right reads side by side.
-    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
+        const auto span = static_cast<float> (wholeSpan);
         const Span steps (span);
         const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], steps);
         const auto forRight = step (forLeft, speeds[0], steps);
@@ -176,7 +177,7 @@ private:
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
                              _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
                                               _mm_set_sd (static_cast<double> (readPointer + forRight))));
-        if (! staysInRing (readPointer, span))
+        if (! staysInRing (readPointer, wholeSpan, span))
             p = _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
 
         const auto index = _mm_cvttpd_epi32 (p);
@@ -192,8 +193,9 @@ private:
 
     // Two to four heads, one per lane, both channels at once.
     template <int count>
-    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
+    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
+        const auto span = static_cast<float> (wholeSpan);
         const auto spanLanes = _mm_set1_ps (span);
         const auto speedLanes = _mm_load_ps (speeds.data());
         const auto start = at;
@@ -208,7 +210,7 @@ private:
         const auto rightSums = _mm_add_ps (pointer, forRight);
         auto left = ringPositions<count> (leftSums);
         auto right = ringPositions<count> (rightSums);
-        if (! staysInRing (readPointer, span) && mayLeaveRing<count> (leftSums, rightSums))
+        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -298,9 +300,10 @@ private:
     // does. One test for all heads and both channels. A span below 0 (the frame after
     // a prepare that shrinks the ring under the read pointer) can leave a head at the
     // span, below the read pointer, and always takes the full test.
-    bool staysInRing (float readPointer, float span) const noexcept
+    bool staysInRing (float readPointer, int wholeSpan, float span) const noexcept
     {
-        return span >= 0.0f && readPointer >= lowestSum[0] && readPointer + span <= highestSum[0];
+        // The values are never NaN: the negated upper test compares against the bound in memory.
+        return wholeSpan >= 0 && readPointer >= lowestSum[0] && ! (readPointer + span > highestSum[0]);
     }
 
     // A test of the sums themselves, for the frames that fail staysInRing: never

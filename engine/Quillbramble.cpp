@@ -161,8 +161,7 @@ inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
         moveReadPointer (m);
 
     wrapReadPointer (m);
-    const auto span = static_cast<float> (static_cast<int> (m.windowLength));
-    const auto wet = heads.play<headCount> (m.headPositions, ring, m.readPointer, span);
+    const auto wet = heads.play<headCount> (m.headPositions, ring, m.readPointer, static_cast<int> (m.windowLength));
 
     // Everything mixed here is finite, so clipping by min and max is exact.
     const auto mixed = dryGain * input + wetGain * wet;
