@@ -186,7 +186,7 @@ void Quillbramble::setMotion (const Motion& m) noexcept
     windowLength = m.windowLength;
     seeking = m.seeking;
     hasLeftBand = m.hasLeftBand;
-    ring.setWriteIndex (m.writeIndex);
+    ring.setWriteIndex (static_cast<int> (m.writeIndex));
     feedbackFilters.state = m.filterMemory;
     heads.storePositions (m.headPositions);
 }

@@ -7,6 +7,7 @@
 #include "plugin/ExchangeBuffer.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 namespace ostra
@@ -53,7 +54,7 @@ private:
     {
         float readPointer, pointerSpeed, windowLength;
         bool seeking, hasLeftBand;
-        int writeIndex;
+        std::ptrdiff_t writeIndex;
         Stereo filterMemory;
         HeadBank::Positions headPositions;
     };

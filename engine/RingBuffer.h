@@ -29,12 +29,13 @@ public:
     // names the newest slot.
     void write (float leftValue, float rightValue) noexcept
     {
-        writeIndex = writeAfter (writeIndex, leftValue, rightValue);
+        writeIndex = static_cast<int> (writeAfter (writeIndex, leftValue, rightValue));
     }
 
     // Writes the frame into the slot after `index` and returns that slot, for a run
-    // of frames that keeps the write index in a local.
-    int writeAfter (int index, float leftValue, float rightValue) noexcept
+    // of frames that keeps the write index in a local, as wide as an address so that
+    // it indexes the ring without a sign extension per frame.
+    std::ptrdiff_t writeAfter (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
     {
         if (++index == capacity)
         {
@@ -67,9 +68,9 @@ public:
     float slot (Channel channel, int index) const noexcept      { return frames[2 * static_cast<std::size_t> (index) + static_cast<std::size_t> (channel)]; }
 
 private:
-    void store (int slotIndex, float leftValue, float rightValue) noexcept
+    void store (std::ptrdiff_t slotIndex, float leftValue, float rightValue) noexcept
     {
-        auto* frame = frames.data() + 2 * static_cast<std::size_t> (slotIndex);
+        auto* frame = frames.data() + 2 * slotIndex;
         frame[0] = leftValue;
         frame[1] = rightValue;
     }
