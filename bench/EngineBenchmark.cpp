@@ -2,9 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-static void engineFrames (benchmark::State& state)
+// Both of the engine's paths: a call per frame, or one per block.
+static void engine (benchmark::State& state, EngineDrive::Path path)
 {
-    EngineDrive drive (static_cast<int> (state.range (0)));
+    EngineDrive drive (static_cast<int> (state.range (0)), path);
     drive.runBlocks (200);  // past the start-up glide
 
     long blocks = 0;
@@ -19,6 +20,7 @@ static void engineFrames (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (frames / EngineDrive::sampleRate, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK (engineFrames)->ArgName ("heads")->DenseRange (1, 4);
+BENCHMARK_CAPTURE (engine, frames, EngineDrive::Path::frames)->ArgName ("heads")->DenseRange (1, 4);
+BENCHMARK_CAPTURE (engine, block, EngineDrive::Path::block)->ArgName ("heads")->DenseRange (1, 4);
 
 BENCHMARK_MAIN();

@@ -2,18 +2,23 @@
 
 #include "engine/Quillbramble.h"
 
+#include <array>
 #include <cmath>
 
 // Drives the engine as the processor does: one parameter record per 512-frame
-// block, with slowly changing values, then one call per frame.
+// block, with slowly changing values, then the block's frames, either one call per
+// frame or one call for the block, in place.
 class EngineDrive
 {
 public:
     static constexpr int sampleRate = 48000;
     static constexpr int blockSize = 512;
 
-    explicit EngineDrive (int heads)
-        : headCount (static_cast<float> (heads)),
+    enum class Path { frames, block };
+
+    EngineDrive (int heads, Path enginePath)
+        : path (enginePath),
+          headCount (static_cast<float> (heads)),
           engine (parametersFor (0), std::make_shared<ostra::ExchangeBuffer>())
     {
         engine.prepare (sampleRate);
@@ -27,20 +32,48 @@ public:
         for (long b = 0; b < blocks; ++b, ++block)
         {
             engine.updateParameters (parametersFor (block));
-            for (int i = 0; i < blockSize; ++i)
-            {
-                phase += 0.0135f;
-                if (phase > 6.2831853f)
-                    phase -= 6.2831853f;
-                const auto x = 0.5f * std::sin (phase);
-                const auto out = engine.processStereo ({ x, -x });
-                sum += out[0] + out[1];
-            }
+            sum += path == Path::frames ? runFrames() : runBlock();
         }
         return sum;
     }
 
 private:
+    float runFrames()
+    {
+        auto sum = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = nextInput();
+            const auto out = engine.processStereo ({ x, -x });
+            sum += out[0] + out[1];
+        }
+        return sum;
+    }
+
+    float runBlock()
+    {
+        for (size_t i = 0; i < blockSize; ++i)
+        {
+            left[i] = nextInput();
+            right[i] = -left[i];
+        }
+
+        engine.process (left.data(), right.data(), left.data(), right.data(), blockSize);
+
+        auto sum = 0.0f;
+        for (size_t i = 0; i < blockSize; ++i)
+            sum += left[i] + right[i];
+        return sum;
+    }
+
+    float nextInput()
+    {
+        phase += 0.0135f;
+        if (phase > 6.2831853f)
+            phase -= 6.2831853f;
+        return 0.5f * std::sin (phase);
+    }
+
     ostra::Quillbramble::Parameters parametersFor (long b) const
     {
         const auto t = static_cast<float> (b % 2000) / 2000.0f;
@@ -48,8 +81,10 @@ private:
                  .feedback = 0.6f, .headCount = headCount, .headRatio = -1.3f + 0.2f * t, .readOffset = 0.1f * t };
     }
 
+    Path path;
     float headCount;
     ostra::Quillbramble engine;
     long block = 0;
     float phase = 0.0f;
+    std::array<float, blockSize> left {}, right {};
 };

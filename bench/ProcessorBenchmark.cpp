@@ -9,22 +9,26 @@
 
 namespace
 {
-// The bare engine and the processor around it do the same work in turns, block by
-// block, so that both meet the same state of the machine. Only the blocks are timed:
-// the host moves the processor's parameters between blocks, whereas the engine's
-// record is built inside its block.
+// The bare engine, through both of its paths, and the processor around it do the
+// same work in turns, block by block, so that all three meet the same state of the
+// machine. Only the blocks are timed: the host moves the processor's parameters
+// between blocks, whereas the engine's record is built inside its block. The
+// processor's overhead is measured against the engine's block path, which it calls.
 void engineBesideProcessBlock (benchmark::State& state)
 {
-    EngineDrive engine (4);
+    EngineDrive byFrame (4, EngineDrive::Path::frames);
+    EngineDrive byBlock (4, EngineDrive::Path::block);
     ProcessorDrive processor (4);
-    engine.runBlocks (200);  // past the start-up glide
+    byFrame.runBlocks (200);  // past the start-up glide
+    byBlock.runBlocks (200);
     processor.runBlocks (200);
 
-    double engineSeconds = 0.0, processorSeconds = 0.0;
+    double frameSeconds = 0.0, blockSeconds = 0.0, processorSeconds = 0.0;
 
     for (auto _ : state)
     {
-        engineSeconds += secondsFor ([&] { return engine.runBlocks (1); });
+        frameSeconds += secondsFor ([&] { return byFrame.runBlocks (1); });
+        blockSeconds += secondsFor ([&] { return byBlock.runBlocks (1); });
         processor.moveParameters();
         const auto seconds = secondsFor ([&] { return processor.runBlock(); });
         processorSeconds += seconds;
@@ -32,9 +36,10 @@ void engineBesideProcessBlock (benchmark::State& state)
     }
 
     const auto audio = static_cast<double> (state.iterations() * EngineDrive::blockSize) / EngineDrive::sampleRate;
-    state.counters["engine_realtime"] = audio / engineSeconds;
+    state.counters["engine_frames_realtime"] = audio / frameSeconds;
+    state.counters["engine_block_realtime"] = audio / blockSeconds;
     state.counters["processBlock_realtime"] = audio / processorSeconds;
-    state.counters["overhead_percent"] = 100.0 * (processorSeconds / engineSeconds - 1.0);
+    state.counters["overhead_percent"] = 100.0 * (processorSeconds / blockSeconds - 1.0);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Instructions per frame of the engine (processStereo plus the per-block
-# updateParameters), counted by callgrind: stable, unlike timings.
+# Instructions per frame of the engine, counted by callgrind: stable, unlike
+# timings. The frame path counts processStereo, the block path process, each with
+# the per-block updateParameters.
 # Usage: bench/callgrind.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -8,13 +9,21 @@ profile="$build/bench/engine_profile"
 blocks=1000
 frames=$((blocks * 512))
 
-for heads in 1 2 3 4; do
+# Instructions per frame of one path: count PATH HEADS FUNCTION
+count() {
+    local out total
     out=$(mktemp)
     valgrind --tool=callgrind --callgrind-out-file="$out" \
-        --toggle-collect='ostra::Quillbramble::processStereo*' \
+        --toggle-collect="ostra::Quillbramble::$3" \
         --toggle-collect='ostra::Quillbramble::updateParameters*' \
-        "$profile" "$heads" "$blocks" > /dev/null 2>&1
+        "$profile" "$2" "$blocks" "$1" > /dev/null 2>&1
     total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
     rm -f "$out"
-    awk -v h="$heads" -v t="$total" -v f="$frames" 'BEGIN { printf "%d head(s): %.1f instructions per frame\n", h, t / f }'
+    awk -v t="$total" -v f="$frames" 'BEGIN { printf "%.1f", t / f }'
+}
+
+echo "instructions per frame    frame path  block path"
+for heads in 1 2 3 4; do
+    printf "%d head(s)              %11s %11s\n" "$heads" \
+        "$(count frames "$heads" 'processStereo*')" "$(count block "$heads" 'process(*')"
 done

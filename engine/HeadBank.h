@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace ostra
 {
@@ -17,6 +20,18 @@ namespace ostra
 class HeadBank
 {
 public:
+    // The four heads' positions, in lanes where the vector code runs. They are held
+    // apart from the bank so that a run of frames can keep them in a register.
+#if QUILLBRAMBLE_SSE2
+    using Positions = __m128;
+    Positions loadPositions() const noexcept            { return _mm_load_ps (positions.data()); }
+    void storePositions (Positions lanes) noexcept      { _mm_store_ps (positions.data(), lanes); }
+#else
+    using Positions = std::array<float, 4>;
+    Positions loadPositions() const noexcept            { return positions; }
+    void storePositions (Positions values) noexcept     { positions = values; }
+#endif
+
     // Head speeds form a geometric series; a head's weight depends on its speed
     // alone, so it is computed here rather than on every frame.
     void setSpeeds (float readSpeed, float ratio) noexcept
@@ -34,8 +49,10 @@ public:
     void setPlacement (float offset, int capacity) noexcept
     {
         offsetLanes = { static_cast<double> (offset), static_cast<double> (offset) };
-        capacityLanes = { static_cast<double> (capacity), static_cast<double> (capacity) };
-        halfCapacityLanes = { 0.5 * capacityLanes[0], 0.5 * capacityLanes[0] };
+        ringCapacity = static_cast<double> (capacity);
+#if QUILLBRAMBLE_SSE2
+        setSumBounds (offset, capacity);
+#endif
     }
 
     float position (std::size_t k) const noexcept   { return positions[k]; }
@@ -47,21 +64,21 @@ public:
         return std::min (2.0f, 1.0f - 0.5f * std::log (std::abs (speed) + 0.01f));
     }
 
-    // Moves heads 0 to count - 1 twice through a span of `span` samples, reading the
-    // left channel after the first step and the right after the second, each at
-    // offset + (readPointer + position) wrapped into the ring. Returns each channel's
-    // weighted average over the heads, summed in head order from zero.
+    // Moves heads 0 to count - 1 of `at` twice through a span of `span` samples,
+    // reading the left channel after the first step and the right after the second,
+    // each at offset + (readPointer + position) wrapped into the ring. Returns each
+    // channel's weighted average over the heads, summed in head order from zero.
     template <int count>
-    Stereo play (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, int span) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair (ring, readPointer, span);
+            return playPair (at, ring, readPointer, span);
         else
-            return playLanes<count> (ring, readPointer, span);
+            return playLanes<count> (at, ring, readPointer, span);
 #else
-        return playScalar<count> (ring, readPointer, span);
+        return playScalar<count> (at, ring, readPointer, static_cast<float> (span));
 #endif
     }
 
@@ -72,21 +89,50 @@ private:
         weights[k] = weightFor (newSpeed);
     }
 
+    // The span a frame's heads step through, with a quick test for the usual step
+    // that stays inside it: +0 <= t <= span as one unsigned compare of bit patterns.
+    // Those of finite floats without a sign order as their values, and any float with
+    // one (-0 too) lies above them all. A span below 0, which the frames just after a
+    // prepare that shrinks the ring can see, lets only +0 through, which the full step
+    // also returns. Without the test the compiler turns both rare wraps into selects
+    // done on every step.
+    struct Span
+    {
+        explicit Span (float samples) noexcept  : length (samples), limit (bitsOf (samples))
+        {
+            if (limit >> 31 != 0)
+                limit = 0;
+        }
+
+        bool holds (float t) const noexcept  { return bitsOf (t) <= limit; }
+
+        static std::uint32_t bitsOf (float x) noexcept
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            return bits;
+        }
+
+        float length;
+        std::uint32_t limit;
+    };
+
     // One step through the span, starting again at the other end when the head runs
     // out of it.
-    static float step (float position, float speed, float span) noexcept
+    static float step (float position, float speed, Span span) noexcept
     {
         const auto t = position + speed;
-        return t > span ? 0.0f : (t < 0.0f ? span : t);
+        if (span.holds (t))
+            return t;
+        return t > span.length ? 0.0f : (t < 0.0f ? span.length : t);
     }
 
     double wrap (double p) const noexcept
     {
-        const auto capacity = capacityLanes[0];
         while (p < 0.0)
-            p += capacity;
-        while (p >= capacity)
-            p -= capacity;
+            p += ringCapacity;
+        while (p >= ringCapacity)
+            p -= ringCapacity;
         return p;
     }
 
@@ -96,17 +142,18 @@ private:
     }
 
     template <int count>
-    Stereo playScalar (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playScalar (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
     {
         const auto* left = ring.channelData (RingBuffer::left);
         const auto* right = ring.channelData (RingBuffer::right);
+        const Span steps (span);
         auto leftSum = 0.0f, rightSum = 0.0f;
 
         for (std::size_t k = 0; k < count; ++k)
         {
-            const auto forLeft = step (positions[k], speeds[k], span);
-            const auto forRight = step (forLeft, speeds[k], span);
-            positions[k] = forRight;
+            const auto forLeft = step (at[k], speeds[k], steps);
+            const auto forRight = step (forLeft, speeds[k], steps);
+            at[k] = forRight;
             leftSum += weights[k] * RingBuffer::interpolate (left, ringPosition (readPointer, forLeft));
             rightSum += weights[k] * RingBuffer::interpolate (right, ringPosition (readPointer, forRight));
         }
@@ -119,23 +166,25 @@ private:
     // value, so their results are bit-identical to it.
 
     // One head: its left and right reads side by side.
-    Stereo playPair (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
-        const auto forLeft = step (positions[0], speeds[0], span);
-        const auto forRight = step (forLeft, speeds[0], span);
-        positions[0] = forRight;
+        const auto span = static_cast<float> (wholeSpan);
+        const Span steps (span);
+        const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], steps);
+        const auto forRight = step (forLeft, speeds[0], steps);
+        at = _mm_move_ss (at, _mm_set_ss (forRight));
 
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
                              _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
                                               _mm_set_sd (static_cast<double> (readPointer + forRight))));
-        if (mayBeOutsideRing (p))
+        if (! staysInRing (readPointer, wholeSpan, span))
             p = _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
 
         const auto index = _mm_cvttpd_epi32 (p);
         const auto a = _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (index)));
         const auto* frames = ring.channelData (RingBuffer::left);
-        const auto leftFrames = twoFrames (frames, _mm_cvtsi128_si32 (index));
-        const auto rightFrames = twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1)));
+        const auto leftFrames = twoFrames (frames, slotIn<0> (index));
+        const auto rightFrames = twoFrames (frames, slotIn<1> (index));
         const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0));   // left at i, i + 1, right at j, j + 1
         const auto sample = interpolate (a, _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)),
                                          _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)), Stereo::constant (1.0f));
@@ -144,20 +193,24 @@ private:
 
     // Two to four heads, one per lane, both channels at once.
     template <int count>
-    Stereo playLanes (const RingBuffer& ring, float readPointer, float span) noexcept
+    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
+        const auto span = static_cast<float> (wholeSpan);
         const auto spanLanes = _mm_set1_ps (span);
         const auto speedLanes = _mm_load_ps (speeds.data());
-        const auto start = _mm_load_ps (positions.data());
-        const auto forLeft = keepInactive<count> (stepLanes (start, speedLanes, spanLanes), start);
-        const auto forRight = keepInactive<count> (stepLanes (forLeft, speedLanes, spanLanes), forLeft);
-        _mm_store_ps (positions.data(), forRight);
+        const auto start = at;
+        // The lanes of inactive heads move too, but are never read (their ring
+        // positions are 0, and the range tests leave them out) and not kept.
+        const auto forLeft = stepLanes (start, speedLanes, spanLanes);
+        const auto forRight = stepLanes (forLeft, speedLanes, spanLanes);
+        at = keepInactive<count> (forRight, start);
 
         const auto pointer = _mm_set1_ps (readPointer);
-        auto left = ringPositions<count> (_mm_add_ps (pointer, forLeft));
-        auto right = ringPositions<count> (_mm_add_ps (pointer, forRight));
-        if (outsideRing (_mm_min_pd (_mm_min_pd (left.low, left.high), _mm_min_pd (right.low, right.high)),
-                         _mm_max_pd (_mm_max_pd (left.low, left.high), _mm_max_pd (right.low, right.high))))
+        const auto leftSums = _mm_add_ps (pointer, forLeft);
+        const auto rightSums = _mm_add_ps (pointer, forRight);
+        auto left = ringPositions<count> (leftSums);
+        auto right = ringPositions<count> (rightSums);
+        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -165,8 +218,9 @@ private:
 
         const auto weightLanes = _mm_load_ps (weights.data());
         const auto* frames = ring.channelData (RingBuffer::left);
-        const auto leftTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::left> (frames, left));
-        const auto rightTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::right> (frames, right));
+        const auto one = _mm_load_ps (ones.data());
+        const auto leftTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::left> (frames, left, one));
+        const auto rightTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::right> (frames, right, one));
 
         // Lanes 0 and 1 carry the left and right sums, head by head in order.
         const auto heads01 = _mm_unpacklo_ps (leftTerms, rightTerms);
@@ -180,13 +234,18 @@ private:
         return Stereo (_mm_div_ps (sum, _mm_set1_ps (static_cast<float> (count))));
     }
 
+    // t < 0 ? span : t, then 0 where t > span.
     static __m128 stepLanes (__m128 position, __m128 speed, __m128 span) noexcept
     {
         const auto t = _mm_add_ps (position, speed);
-        const auto over = _mm_cmplt_ps (span, t);
         const auto under = _mm_cmplt_ps (t, _mm_setzero_ps());
-        return _mm_or_ps (_mm_andnot_ps (_mm_or_ps (over, under), t), _mm_andnot_ps (over, _mm_and_ps (under, span)));
+        const auto inSpan = _mm_or_ps (_mm_and_ps (under, span), _mm_andnot_ps (under, t));
+        return _mm_andnot_ps (_mm_cmplt_ps (span, t), inSpan);
     }
+
+    // The bits of the lanes of heads 0 to count - 1 in a mask of four lanes.
+    template <int count>
+    static constexpr int activeLanes = (1 << count) - 1;
 
     // Heads beyond the count keep their positions.
     template <int count>
@@ -199,7 +258,7 @@ private:
     }
 
     // Four ring positions in double precision: heads 0 and 1, then 2 and 3.
-    struct Positions
+    struct RingPositions
     {
         __m128d low, high;
 
@@ -213,34 +272,62 @@ private:
     // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
     // read for them, and never used).
     template <int count>
-    Positions ringPositions (__m128 sums) const noexcept
+    RingPositions ringPositions (__m128 sums) const noexcept
     {
         const auto offset = _mm_load_pd (offsetLanes.data());
-        Positions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
+        RingPositions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
         if constexpr (count < 4)
             p.high = _mm_and_pd (p.high, _mm_castsi128_pd (_mm_set_epi64x (0, count > 2 ? -1 : 0)));
         return p;
     }
 
-    // A quick test that is never false for a position outside 0 <= p < capacity:
-    // |p - capacity / 2| >= capacity / 2.
-    bool mayBeOutsideRing (__m128d p) const noexcept
+    // The sums readPointer + position for which offset + sum, formed in double, lies
+    // in 0 <= p < capacity, so that no wrap can change it: sum >= -offset keeps the
+    // exact value, and with it the rounded one, at or above 0; sum <= (capacity - 1)
+    // - offset, rounded down to a float, keeps it below capacity - 1/2.
+    void setSumBounds (float offset, int capacity) noexcept
     {
-        const auto half = _mm_load_pd (halfCapacityLanes.data());
-        const auto distance = _mm_andnot_pd (_mm_set1_pd (-0.0), _mm_sub_pd (p, half));
-        return _mm_movemask_pd (_mm_cmple_pd (half, distance)) != 0;
+        const auto highest = static_cast<double> (capacity - 1) - static_cast<double> (offset);
+        auto high = static_cast<float> (highest);
+        if (static_cast<double> (high) > highest)
+            high = std::nextafter (high, -std::numeric_limits<float>::infinity());
+        lowestSum.fill (-offset);
+        highestSum.fill (high);
     }
 
-    bool outsideRing (__m128d lowest, __m128d highest) const noexcept
+    // Every head moved in a frame lies in 0 to span, so every sum lies in readPointer
+    // to readPointer + span, rounded alike: when those bounds need no wrap, no read
+    // does. One test for all heads and both channels. A span below 0 (the frame after
+    // a prepare that shrinks the ring under the read pointer) can leave a head at the
+    // span, below the read pointer, and always takes the full test.
+    bool staysInRing (float readPointer, int wholeSpan, float span) const noexcept
     {
-        const auto outside = _mm_or_pd (_mm_cmplt_pd (lowest, _mm_setzero_pd()), _mm_cmpge_pd (highest, _mm_load_pd (capacityLanes.data())));
-        return _mm_movemask_pd (outside) != 0;
+        // The values are never NaN: the negated upper test compares against the bound in memory.
+        return wholeSpan >= 0 && readPointer >= lowestSum[0] && ! (readPointer + span > highestSum[0]);
+    }
+
+    // A test of the sums themselves, for the frames that fail staysInRing: never
+    // false when one of the first `count` lanes of either set needs a wrap.
+    template <int count>
+    bool mayLeaveRing (__m128 leftSums, __m128 rightSums) const noexcept
+    {
+        const auto outside = _mm_or_ps (_mm_cmplt_ps (_mm_min_ps (leftSums, rightSums), _mm_load_ps (lowestSum.data())),
+                                        _mm_cmplt_ps (_mm_load_ps (highestSum.data()), _mm_max_ps (leftSums, rightSums)));
+        return (_mm_movemask_ps (outside) & activeLanes<count>) != 0;
     }
 
     // The frames at `slot` and `slot + 1`: left, right, left, right.
-    static __m128 twoFrames (const float* frames, int slot) noexcept
+    static __m128 twoFrames (const float* frames, std::uint32_t slot) noexcept
     {
-        return _mm_loadu_ps (frames + 2 * static_cast<std::ptrdiff_t> (slot));
+        return _mm_loadu_ps (frames + 2 * static_cast<std::size_t> (slot));
+    }
+
+    // The slot in lane 0 or 1 of `slots`. A slot is never negative, so it widens to
+    // an address without a sign extension.
+    template <int lane>
+    static std::uint32_t slotIn (__m128i slots) noexcept
+    {
+        return static_cast<std::uint32_t> (_mm_cvtsi128_si32 (lane == 0 ? slots : _mm_shuffle_epi32 (slots, lane)));
     }
 
     // a * next + (1 - a) * at, as RingBuffer::interpolate; `one` holds 1 in the lanes
@@ -252,7 +339,7 @@ private:
 
     // One channel's interpolated reads at four positions.
     template <int count, RingBuffer::Channel channel>
-    static __m128 readLanes (const float* frames, Positions p) noexcept
+    static __m128 readLanes (const float* frames, RingPositions p, __m128 one) noexcept
     {
         const auto lowIndex = _mm_cvttpd_epi32 (p.low);
         const auto highIndex = _mm_cvttpd_epi32 (p.high);
@@ -261,13 +348,12 @@ private:
 
         // Each head's slot and the next one, heads 0 and 1, then heads 2 and 3.
         constexpr int pick = channel == RingBuffer::left ? _MM_SHUFFLE (2, 0, 2, 0) : _MM_SHUFFLE (3, 1, 3, 1);
-        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, _mm_cvtsi128_si32 (lowIndex)),
-                                             twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (lowIndex, 1))), pick);
-        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, _mm_cvtsi128_si32 (highIndex)) : _mm_setzero_ps(),
-                                             count > 3 ? twoFrames (frames, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (highIndex, 1))) : _mm_setzero_ps(),
+        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, slotIn<0> (lowIndex)), twoFrames (frames, slotIn<1> (lowIndex)), pick);
+        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, slotIn<0> (highIndex)) : _mm_setzero_ps(),
+                                             count > 3 ? twoFrames (frames, slotIn<1> (highIndex)) : _mm_setzero_ps(),
                                              pick);
         return interpolate (a, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)),
-                            _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)), _mm_set1_ps (1.0f));
+                            _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)), one);
     }
 #endif
 
@@ -276,7 +362,11 @@ private:
     alignas (16) std::array<float, 4> weights {};
     alignas (16) std::array<float, 4> firstWeight {};   // head 0's weight in every lane, for the one-head read
     alignas (16) std::array<double, 2> offsetLanes {};
-    alignas (16) std::array<double, 2> capacityLanes {};
-    alignas (16) std::array<double, 2> halfCapacityLanes {};
+    double ringCapacity = 0.0;
+#if QUILLBRAMBLE_SSE2
+    alignas (16) std::array<float, 4> lowestSum {};
+    alignas (16) std::array<float, 4> highestSum {};
+    alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f };   // loaded: the compiler would rebuild the constant on every use
+#endif
 };
 } // namespace ostra

@@ -26,8 +26,15 @@ struct OnePoleFilter
 
     Stereo highPass (Stereo input) noexcept
     {
-        state = coefficient * input + complement * state;
-        return input - state;
+        return highPass (input, state);
+    }
+
+    // With the low-pass memory held by the caller, for a run of frames that keeps it
+    // in a local.
+    Stereo highPass (Stereo input, Stereo& memory) const noexcept
+    {
+        memory = coefficient * input + complement * memory;
+        return input - memory;
     }
 
 private:

@@ -75,6 +75,7 @@ void Quillbramble::updateParameters (Parameters p)
 
     seeking = true;
     targetDistance = n;
+    targetLength = static_cast<float> (n);
     bandLow = static_cast<float> (n - bandHalfWidth);
     bandHigh = static_cast<float> (n + bandHalfWidth);
 
@@ -85,8 +86,13 @@ void Quillbramble::updateParameters (Parameters p)
 
     // Clamped so that the head loop always stays inside the four heads.
     activeHeads = std::clamp (static_cast<int> (p.headCount), 1, 4);
-    static constexpr std::array<Frame, 4> frames { &processFrame<1>, &processFrame<2>, &processFrame<3>, &processFrame<4> };
-    frame = frames[static_cast<size_t> (activeHeads - 1)];
+    static constexpr std::array<Run, 4> playingRuns { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
+    static constexpr std::array<Run, 4> frozenRuns { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
+    static constexpr std::array<Frame, 4> playingFrames { &frameFor<1, false>, &frameFor<2, false>, &frameFor<3, false>, &frameFor<4, false> };
+    static constexpr std::array<Frame, 4> frozenFrames { &frameFor<1, true>, &frameFor<2, true>, &frameFor<3, true>, &frameFor<4, true> };
+    const auto playedHeads = static_cast<size_t> (activeHeads - 1);
+    runFrames = (p.freeze ? frozenRuns : playingRuns)[playedHeads];
+    processFrame = (p.freeze ? frozenFrames : playingFrames)[playedHeads];
 
     heads.setSpeeds (p.readSpeed, p.headRatio);
 
@@ -99,44 +105,104 @@ void Quillbramble::updateParameters (Parameters p)
 
 std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
 {
-    return frame (*this, input);
+    publishIfDue();
+    --framesToPublish;
+    return processFrame (*this, input);
 }
 
-// One frame for a fixed number of heads; updateParameters picks the instance.
-template <int headCount>
-std::array<float, 2> Quillbramble::processFrame (Quillbramble& e, std::array<float, 2> inputFrame) noexcept
+// The block is cut where a publication falls, so that the runs between need no test
+// per frame and publish() finds the state stored.
+void Quillbramble::process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames)
+{
+    for (int done = 0; done < frames;)
+    {
+        publishIfDue();
+        const auto length = std::min (frames - done, framesToPublish);
+        runFrames (*this, inputLeft + done, inputRight + done, outputLeft + done, outputRight + done, length);
+        framesToPublish -= length;
+        done += length;
+    }
+}
+
+template <int headCount, bool frozen>
+void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
+{
+    auto m = e.motion();
+
+    for (int i = 0; i < frames; ++i)
+    {
+        e.frame<headCount, frozen> (m, Stereo::load (inputLeft + i, inputRight + i)).store (outputLeft + i, outputRight + i);
+    }
+
+    e.setMotion (m);
+}
+
+// The frame path's run of one: the same frame, without a loop to set up.
+template <int headCount, bool frozen>
+std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
+{
+    auto m = e.motion();
+    const auto out = e.frame<headCount, frozen> (m, Stereo (input));
+    e.setMotion (m);
+    return out.toArray();
+}
+
+template <int headCount, bool frozen>
+inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
 {
     // A NaN or an infinity would otherwise reach the feedback filter's memory and the
     // ring, and nothing ever clears them again: the instance would stay silent.
-    const auto input = Stereo (inputFrame).finiteOrZero();
+    const auto input = inputFrame.finiteOrZero();
 
-    e.publishIfDue();
-    e.moveReadPointer();
-    e.wrapReadPointer();
-    const auto span = static_cast<float> (static_cast<int> (e.windowLength));
-    const auto wet = e.heads.play<headCount> (e.ring, e.readPointer, span);
+    // Frozen, the read pointer stands where it stopped while its speed decays.
+    if constexpr (frozen)
+        m.pointerSpeed = 0.9999f * m.pointerSpeed;
+    else
+        moveReadPointer (m);
+
+    wrapReadPointer (m);
+    const auto wet = heads.play<headCount> (m.headPositions, ring, m.readPointer, static_cast<int> (m.windowLength));
 
     // Everything mixed here is finite, so clipping by min and max is exact.
-    const auto mixed = e.dryGain * input + e.wetGain * wet;
-    const auto toRing = e.feedbackFilters.highPass (input + e.feedback * mixed).clipped();
+    const auto mixed = dryGain * input + wetGain * wet;
+    const auto toRing = feedbackFilters.highPass (input + feedback * mixed, m.filterMemory).clipped();
 
-    if (! e.parameters.freeze)
-        e.ring.write (toRing.left(), toRing.right());
+    if constexpr (! frozen)
+        m.writeIndex = ring.writeAfter (m.writeIndex, toRing.left(), toRing.right());
 
-    return mixed.clipped().toArray();
+    return mixed.clipped();
+}
+
+Quillbramble::Motion Quillbramble::motion() const noexcept
+{
+    return { readPointer, pointerSpeed, windowLength, seeking, hasLeftBand,
+             ring.getWriteIndex(), feedbackFilters.state, heads.loadPositions() };
+}
+
+void Quillbramble::setMotion (const Motion& m) noexcept
+{
+    readPointer = m.readPointer;
+    pointerSpeed = m.pointerSpeed;
+    windowLength = m.windowLength;
+    seeking = m.seeking;
+    hasLeftBand = m.hasLeftBand;
+    ring.setWriteIndex (static_cast<int> (m.writeIndex));
+    feedbackFilters.state = m.filterMemory;
+    heads.storePositions (m.headPositions);
 }
 
 // The first attempt falls on the 1001st frame, then one every 1000 frames.
 inline void Quillbramble::publishIfDue() noexcept
 {
-    if (--framesToPublish < 0)
+    if (framesToPublish == 0)
+    {
         publish();
+        framesToPublish = publishInterval;
+    }
 }
 
 void Quillbramble::publish() noexcept
 {
-    framesToPublish = publishInterval - 1;
-
     if (exchangeBuffer->mutex.try_lock())
     {
         const auto capacity = static_cast<float> (ring.getCapacity());
@@ -155,48 +221,48 @@ void Quillbramble::publish() noexcept
     }
 }
 
-inline void Quillbramble::moveReadPointer() noexcept
+// (1 - 0.999f) times the speed the read pointer is drawn toward.
+inline double Quillbramble::speedTarget (float distance, bool isSeeking) const noexcept
 {
-    if (parameters.freeze)
-    {
-        pointerSpeed = 0.9999f * pointerSpeed;
-        return;
-    }
+    if (! isSeeking)
+        return towardUnity;
+    return distance > targetLength ? towardFast
+         : distance < targetLength ? towardSlow
+                                   : towardUnity;
+}
 
-    const auto writeIndex = static_cast<float> (ring.getWriteIndex());
-    const auto d = readPointer <= writeIndex ? writeIndex - readPointer
-                                             : writeIndex - (readPointer - static_cast<float> (ring.getCapacity()));
-    windowLength = d;
-
-    const auto target = ! seeking ? towardUnity
-                      : d > static_cast<float> (targetDistance) ? towardFast
-                      : d < static_cast<float> (targetDistance) ? towardSlow
-                                                                : towardUnity;
-    pointerSpeed = static_cast<float> (target + 0.999f * pointerSpeed);
+inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
+{
+    const auto writeIndex = static_cast<float> (m.writeIndex);
+    const auto d = m.readPointer <= writeIndex ? writeIndex - m.readPointer
+                                               : writeIndex - (m.readPointer - static_cast<float> (ring.getCapacity()));
+    m.windowLength = d;
 
     // Once the distance enters the band around the target, seeking stops; the speed
-    // snaps to exactly 1 only if the distance was outside the band at some time.
-    if (d > bandLow && d < bandHigh)
-    {
-        if (hasLeftBand)
-            pointerSpeed = 1.0f;
-        seeking = false;
-    }
-    else
-    {
-        hasLeftBand = true;
-    }
+    // snaps to exactly 1 if the distance was outside the band at some time, and is
+    // only smoothed toward its target otherwise.
+    const auto inBand = d > bandLow && ! (d >= bandHigh);  // d < bandHigh, as d is never NaN: the bound stays in memory
 
-    readPointer = readPointer + pointerSpeed;
+    if (inBand && m.hasLeftBand)
+        m.pointerSpeed = 1.0f;
+    else
+        m.pointerSpeed = static_cast<float> (speedTarget (d, m.seeking) + 0.999f * m.pointerSpeed);
+
+    if (inBand)
+        m.seeking = false;
+    else
+        m.hasLeftBand = true;
+
+    m.readPointer = m.readPointer + m.pointerSpeed;
 }
 
 // Each head wraps the read pointer before reading; nothing in the head loop moves
 // the pointer, so one wrap per frame is the same. The pointer's speed is never
 // negative: it can run past the end of the ring, never before its start.
-inline void Quillbramble::wrapReadPointer() noexcept
+inline void Quillbramble::wrapReadPointer (Motion& m) const noexcept
 {
     const auto capacity = static_cast<float> (ring.getCapacity());
-    while (readPointer >= capacity)
-        readPointer -= capacity;
+    while (m.readPointer >= capacity)
+        m.readPointer -= capacity;
 }
 } // namespace ostra

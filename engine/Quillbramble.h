@@ -7,6 +7,7 @@
 #include "plugin/ExchangeBuffer.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 namespace ostra
@@ -36,19 +37,46 @@ public:
     // applies the first; its head count is clamped to 1 to 4).
     std::array<float, 2> processStereo (std::array<float, 2> input);
 
+    // `frames` frames from the input arrays into the output arrays, exactly as that
+    // many calls of processStereo would give them. An output may be the same array as
+    // its input, so that a host's buffer is processed in place.
+    void process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames);
+
     static constexpr int minimumSampleRate = 2;
     static constexpr int publishInterval = 1000;
 
 private:
     friend struct QuillbrambleProbe;
 
-    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
-    template <int headCount> static std::array<float, 2> processFrame (Quillbramble&, std::array<float, 2>) noexcept;
+    // What changes from frame to frame. A run of frames keeps it in locals, where it
+    // can live in registers, and stores it back once at the end.
+    struct Motion
+    {
+        float readPointer, pointerSpeed, windowLength;
+        bool seeking, hasLeftBand;
+        std::ptrdiff_t writeIndex;
+        Stereo filterMemory;
+        HeadBank::Positions headPositions;
+    };
 
+    // A run of frames with no publication due inside it, and a single frame, for a
+    // head count and a freeze that stay as they are for the whole block.
+    using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
+    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
+    template <int headCount, bool frozen>
+    static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
+    template <int headCount, bool frozen>
+    static std::array<float, 2> frameFor (Quillbramble&, std::array<float, 2> input) noexcept;
+    template <int headCount, bool frozen>
+    Stereo frame (Motion&, Stereo input) noexcept;
+
+    Motion motion() const noexcept;
+    void setMotion (const Motion&) noexcept;
     void publishIfDue() noexcept;
     void publish() noexcept;
-    void moveReadPointer() noexcept;
-    void wrapReadPointer() noexcept;
+    void moveReadPointer (Motion&) const noexcept;
+    double speedTarget (float distance, bool isSeeking) const noexcept;
+    void wrapReadPointer (Motion&) const noexcept;
 
     HeadBank heads;
     int activeHeads = 1;
@@ -62,16 +90,18 @@ private:
     bool hasLeftBand = false;
     float smoothedOffset = 0.0f;
     float offsetSamples = 0.0f;
-    int framesToPublish = publishInterval;
+    int framesToPublish = publishInterval;  // frames that may run before the next attempt
     std::shared_ptr<ExchangeBuffer> exchangeBuffer;
     OnePoleFilter feedbackFilters { { 20.0f, 50.0f }, 44100.0f };
     Parameters parameters;
 
     // Derived once per block from `parameters`.
-    Frame frame = nullptr;
+    Run runFrames = nullptr;
+    Frame processFrame = nullptr;
     Stereo dryGain;
     Stereo wetGain;
     Stereo feedback;
+    float targetLength = 0.0f;
     float bandLow = 0.0f;
     float bandHigh = 0.0f;
 };

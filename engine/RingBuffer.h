@@ -29,13 +29,22 @@ public:
     // names the newest slot.
     void write (float leftValue, float rightValue) noexcept
     {
-        if (++writeIndex == capacity)
+        writeIndex = static_cast<int> (writeAfter (writeIndex, leftValue, rightValue));
+    }
+
+    // Writes the frame into the slot after `index` and returns that slot, for a run
+    // of frames that keeps the write index in a local, as wide as an address so that
+    // it indexes the ring without a sign extension per frame.
+    std::ptrdiff_t writeAfter (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
+    {
+        if (++index == capacity)
         {
-            writeIndex = 0;
+            index = 0;
             store (capacity, leftValue, rightValue);
         }
 
-        store (writeIndex, leftValue, rightValue);
+        store (index, leftValue, rightValue);
+        return index;
     }
 
     // Linear interpolation of one channel (every second float from `samples`)
@@ -52,9 +61,9 @@ public:
     const float* channelData (Channel channel) const noexcept  { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
 
 private:
-    void store (int slotIndex, float leftValue, float rightValue) noexcept
+    void store (std::ptrdiff_t slotIndex, float leftValue, float rightValue) noexcept
     {
-        auto* frame = frames.data() + 2 * static_cast<std::size_t> (slotIndex);
+        auto* frame = frames.data() + 2 * slotIndex;
         frame[0] = leftValue;
         frame[1] = rightValue;
     }

@@ -34,6 +34,18 @@ public:
 
     explicit Stereo (__m128 v) noexcept : lanes (v) {}
 
+    // A frame whose channels lie in two arrays.
+    static Stereo load (const float* left, const float* right) noexcept
+    {
+        return Stereo (_mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right)));
+    }
+
+    void store (float* left, float* right) const noexcept
+    {
+        _mm_store_ss (left, lanes);
+        _mm_store_ss (right, _mm_shuffle_ps (lanes, lanes, 1));
+    }
+
     friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_add_ps (a.lanes, b.lanes)); }
     friend Stereo operator- (Stereo a, Stereo b) noexcept  { return Stereo (_mm_sub_ps (a.lanes, b.lanes)); }
     friend Stereo operator* (Stereo a, Stereo b) noexcept  { return Stereo (_mm_mul_ps (a.lanes, b.lanes)); }
@@ -67,6 +79,9 @@ private:
     float left() const noexcept                     { return values[0]; }
     float right() const noexcept                    { return values[1]; }
     std::array<float, 2> toArray() const noexcept   { return values; }
+
+    static Stereo load (const float* left, const float* right) noexcept  { return { *left, *right }; }
+    void store (float* left, float* right) const noexcept                { *left = values[0]; *right = values[1]; }
 
     friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return { a.values[0] + b.values[0], a.values[1] + b.values[1] }; }
     friend Stereo operator- (Stereo a, Stereo b) noexcept  { return { a.values[0] - b.values[0], a.values[1] - b.values[1] }; }

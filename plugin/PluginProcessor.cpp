@@ -4,6 +4,7 @@
 #include "plugin/StateBlock.h"
 #include "plugin/StateRestore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,20 +121,22 @@ void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
-
-        for (int i = 0; i < frames; ++i)
-        {
-            const auto out = engine.processStereo ({ left[i], right[i] });
-            left[i] = out[0];
-            right[i] = out[1];
-        }
+        engine.process (left, right, left, right, frames);
     }
     else
     {
-        auto* mono = buffer.getWritePointer (0);
+        processMono (buffer.getWritePointer (0), frames);
+    }
+}
 
-        for (int i = 0; i < frames; ++i)
-            mono[i] = engine.processStereo ({ mono[i], 0.0f })[0];
+void QuillbrambleProcessor::processMono (float* samples, int frames) noexcept
+{
+    static constexpr std::array<float, monoPiece> silence {};
+
+    for (int done = 0; done < frames; done += monoPiece)
+    {
+        const auto length = std::min (monoPiece, frames - done);
+        engine.process (samples + done, silence.data(), samples + done, discardedRight.data(), length);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <memory>
 
-// The object the host drives: seven parameters, one engine run frame by frame over
-// each block in place, mono or stereo.
+// The object the host drives: seven parameters, one engine run over each block in
+// place, mono or stereo.
 class QuillbrambleProcessor : public juce::AudioProcessor
 {
 public:
@@ -54,6 +54,7 @@ private:
 
     static RawValues findRawValues (const juce::AudioProcessorValueTreeState&) noexcept;
     ostra::Quillbramble::Parameters readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept;
+    void processMono (float* samples, int frames) noexcept;
 
     // Declared after the tree and the exchange buffer: the engine is built from them
     // and destroyed first.
@@ -66,6 +67,11 @@ private:
     // Looked up by id once, not per block: seven lookups cost the audio thread as
     // much as a tenth of what the processor adds to the engine.
     RawValues rawValues;
+
+    // The mono layout runs the engine's right channel on silence and throws its output
+    // away, here: a longer block is processed in pieces of this length.
+    static constexpr int monoPiece = 512;
+    std::array<float, monoPiece> discardedRight {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillbrambleProcessor)
 };

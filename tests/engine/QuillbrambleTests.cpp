@@ -6,8 +6,10 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 using ostra::ExchangeBuffer;
 using ostra::HeadBank;
@@ -24,6 +26,13 @@ Parameters defaults()
              .headCount = 1.0f, .headRatio = 1.0f, .readOffset = 0.0f };
 }
 
+// The engine's two ways in: one frame per call, or a block of frames per call.
+enum class Path
+{
+    frames,
+    block
+};
+
 struct Engine
 {
     explicit Engine (Parameters p = defaults(), int rate = 44100) : engine (p, exchange)
@@ -32,8 +41,16 @@ struct Engine
         engine.updateParameters (p);
     }
 
-    std::array<float, 2> run (int frames, std::array<float, 2> input = { 0.0f, 0.0f })
+    // Returns the last frame's output.
+    std::array<float, 2> run (int frames, std::array<float, 2> input = { 0.0f, 0.0f }, Path path = Path::frames)
     {
+        if (path == Path::block)
+        {
+            std::vector<float> left (static_cast<size_t> (frames), input[0]), right (static_cast<size_t> (frames), input[1]);
+            engine.process (left.data(), right.data(), left.data(), right.data(), frames);
+            return frames > 0 ? std::array<float, 2> { left.back(), right.back() } : std::array<float, 2> {};
+        }
+
         std::array<float, 2> out {};
         for (int i = 0; i < frames; ++i)
             out = engine.processStereo (input);
@@ -54,6 +71,58 @@ uint32_t bits (float x)
 bool sameBits (const ExchangeBuffer::Values& a, const ExchangeBuffer::Values& b)
 {
     return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+// Holds the exchange buffers' mutexes on a thread of its own, as a painting editor
+// would, from construction until destruction.
+class LockHolder
+{
+public:
+    explicit LockHolder (std::vector<std::mutex*> toHold)
+        : mutexes (std::move (toHold)),
+          thread ([this] { hold(); })
+    {
+        std::unique_lock<std::mutex> lock (signal);
+        changed.wait (lock, [this] { return held; });
+    }
+
+    ~LockHolder()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (signal);
+            release = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+private:
+    void hold()
+    {
+        for (auto* m : mutexes)
+            m->lock();
+        {
+            std::unique_lock<std::mutex> lock (signal);
+            held = true;
+            changed.notify_all();
+            changed.wait (lock, [this] { return release; });
+        }
+        for (auto* m : mutexes)
+            m->unlock();
+    }
+
+    std::vector<std::mutex*> mutexes;
+    std::mutex signal;
+    std::condition_variable changed;
+    bool held = false, release = false;
+    std::thread thread;  // last: everything it uses exists before it starts
+};
+
+// How many publications fall among `count` frames from frame `first` on, counting
+// from 0: one on every multiple of 1000 but 0.
+long publicationsIn (long first, long count)
+{
+    return (first + count - 1) / 1000 - (first - 1) / 1000;
 }
 } // namespace
 
@@ -339,37 +408,45 @@ TEST (Engine, PublishesOnFrame1001AndEvery1000After)
 
 TEST (Engine, AHeldMutexSkipsOnePublication)
 {
-    Engine e;
-    e.run (1000);
+    for (const auto path : { Path::frames, Path::block })
+    {
+        SCOPED_TRACE (path == Path::frames ? "processStereo" : "process");
+        Engine e;
+        e.run (1000, {}, path);
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread editor ([&]
-    {
-        std::lock_guard<std::mutex> hold (e.exchange->mutex);
-        std::unique_lock<std::mutex> lock (m);
-        held = true;
-        cv.notify_all();
-        cv.wait (lock, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> lock (m);
-        cv.wait (lock, [&] { return held; });
+        {
+            const LockHolder editor ({ &e.exchange->mutex });
+            e.run (1, {}, path);  // frame 1001 finds the lock taken
+        }
+
+        e.run (999, {}, path);
+        EXPECT_EQ (e.exchange->values.headCount, 0.0f);
+        e.run (1, {}, path);
+        EXPECT_EQ (e.exchange->values.headCount, 1.0f);
     }
+}
 
-    e.run (1);  // frame 1001 finds the lock taken
+TEST (Engine, ABlockPublishesOnTheFramesTheFramePathWould)
+{
+    // Blocks that start, end and run across publications, several in one block.
+    for (const int length : { 1, 999, 1000, 1001, 2500, 4096 })
     {
-        std::lock_guard<std::mutex> lock (m);
-        release = true;
-    }
-    cv.notify_all();
-    editor.join();
+        SCOPED_TRACE (length);
+        auto p = defaults();
+        p.readSpeed = 0.25f;
+        Engine byFrame (p), byBlock (p);
 
-    e.run (999);
-    EXPECT_EQ (e.exchange->values.headCount, 0.0f);
-    e.run (1);
-    EXPECT_EQ (e.exchange->values.headCount, 1.0f);
+        for (int block = 0; block * length < 6000; ++block)
+        {
+            p.headCount = static_cast<float> (1 + block % 4);  // each record says which block published it
+            byFrame.engine.updateParameters (p);
+            byBlock.engine.updateParameters (p);
+            byFrame.run (length, { 0.25f, -0.5f });
+            byBlock.run (length, { 0.25f, -0.5f }, Path::block);
+            ASSERT_TRUE (sameBits (byBlock.exchange->values, byFrame.exchange->values)) << "block " << block;
+        }
+        EXPECT_NE (byBlock.exchange->values.headCount, 0.0f);
+    }
 }
 
 TEST (Engine, NonFiniteInputIsTreatedAsSilence)
@@ -413,7 +490,123 @@ TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
     }
 }
 
-// Random automation, block sizes, freezes and rate changes, against the plain model.
+// A ring shrunk under the read pointer leaves the next frame a distance, and so a
+// span for the heads, below zero.
+TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
+{
+    for (const auto path : { Path::frames, Path::block })
+        for (const int heads : { 1, 2, 3, 4 })
+        {
+            SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
+            auto p = defaults();
+            p.bufferSize = 0.02f;
+            p.readSpeed = -0.7f;
+            p.headRatio = -1.6f;
+            p.headCount = static_cast<float> (heads);
+            p.feedback = 0.5f;
+            Engine e (p, 48000);
+            ReferenceEngine model (p);
+            model.prepare (48000);
+            model.update (p);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+            for (int block = 0; block < 800; ++block)
+            {
+                if (block == 400)
+                {
+                    ASSERT_GT (QuillbrambleProbe::readPointer (e.engine), 8.0f * 8000.0f);
+                    e.engine.prepare (8000);
+                    model.prepare (8000);
+                }
+                e.engine.updateParameters (p);
+                model.update (p);
+
+                std::array<float, 512> left, right, expectedLeft, expectedRight;
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = noise (random);
+                    right[i] = noise (random);
+                    const auto out = model.process ({ left[i], right[i] });
+                    expectedLeft[i] = out[0];
+                    expectedRight[i] = out[1];
+                }
+
+                if (path == Path::block)
+                {
+                    e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
+                }
+                else
+                {
+                    for (size_t i = 0; i < left.size(); ++i)
+                    {
+                        const auto out = e.engine.processStereo ({ left[i], right[i] });
+                        left[i] = out[0];
+                        right[i] = out[1];
+                    }
+                }
+
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
+                    ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
+                }
+                ASSERT_TRUE (sameBits (e.exchange->values, model.published)) << "block " << block;
+            }
+        }
+}
+
+// On the frame after such a prepare a head that steps below 0 stands at the negative
+// span, behind the read pointer: with the heads offset back just past it, its read
+// lies before the ring's start, inside the ring only once wrapped.
+TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
+{
+    for (const auto path : { Path::frames, Path::block })
+        for (const int heads : { 1, 4 })
+        {
+            SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
+            auto p = defaults();
+            p.bufferSize = 1.16f;
+            p.readSpeed = -1.0e6f;  // head 0 (and 2) below 0 at every step, so at the span's end
+            p.headRatio = -1.0f;
+            p.headCount = static_cast<float> (heads);
+            p.readOffset = -0.2506f;
+            Engine e (p, 48000);
+            ReferenceEngine model (p);
+            model.prepare (48000);
+            model.update (p);
+
+            // The read pointer to 80 080..80 120, where the 8 kHz ring's distance comes
+            // out at -121..-81.
+            for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < 80080.0f; ++frame)
+            {
+                if (frame % 512 == 0)
+                {
+                    e.engine.updateParameters (p);
+                    model.update (p);
+                }
+                ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
+            }
+            ASSERT_LT (QuillbrambleProbe::readPointer (e.engine), 80120.0f);
+
+            e.engine.prepare (8000);
+            model.prepare (8000);
+            for (int block = 0; block < 1000; ++block)  // the offset smoothed to -0.2506 of the new ring
+            {
+                e.engine.updateParameters (p);
+                model.update (p);
+            }
+
+            const auto out = e.run (1, { 0.25f, -0.5f }, path);
+            const auto expected = model.process ({ 0.25f, -0.5f });
+            EXPECT_EQ (bits (out[0]), bits (expected[0]));
+            EXPECT_EQ (bits (out[1]), bits (expected[1]));
+        }
+}
+
+// Random automation, block sizes, freezes, rate changes and an editor holding the
+// lock, through both paths against the plain model: frame by frame, and in blocks,
+// in place or into arrays of their own.
 TEST (Engine, MatchesThePlainModelBitForBit)
 {
     std::mt19937 random (2026);
@@ -434,35 +627,99 @@ TEST (Engine, MatchesThePlainModelBitForBit)
         return p;
     };
 
+    // Blocks of 0 and 1 frames, the usual sizes, and now and then one holding several
+    // publications.
+    auto blockLength = [&] (int block)
+    {
+        if (block % 11 == 5 || block % 11 == 6)
+            return block % 11 - 5;
+        if (block % 53 == 0)
+            return 1000 + static_cast<int> (random() % 3000);
+        return static_cast<int> (random() % 1024);
+    };
+
     auto p = randomParameters();
-    auto exchange = std::make_shared<ExchangeBuffer>();
-    Quillbramble engine (p, exchange);
+    auto frameExchange = std::make_shared<ExchangeBuffer>(), blockExchange = std::make_shared<ExchangeBuffer>();
+    Quillbramble byFrame (p, frameExchange), byBlock (p, blockExchange);
     ReferenceEngine model (p);
     int rate = 44100;
     long frames = 0;
+    std::vector<float> left, right, expectedLeft, expectedRight, outLeft, outRight;
+
+    // What the run went through, so that a change of its random numbers cannot
+    // quietly leave a case out.
+    int ringEndsCrossed = 0, unfreezes = 0, publicationsSkipped = 0;
 
     for (int block = 0; frames < 3000000; ++block)
     {
         if (block % 400 == 399)
         {
-            rate = std::array<int, 4> { 44100, 48000, 22050, 8000 }[random() % 4];
-            engine.prepare (rate);
+            rate = std::array<int, 5> { 44100, 48000, 22050, 8000, 2000 }[random() % 5];
+            byFrame.prepare (rate);
+            byBlock.prepare (rate);
             model.prepare (rate);
         }
+        const auto wasFrozen = p.freeze;
         if (block % 7 == 0)
             p = randomParameters();
+        unfreezes += wasFrozen && ! p.freeze;
 
-        engine.updateParameters (p);
+        byFrame.updateParameters (p);
+        byBlock.updateParameters (p);
         model.update (p);
-        const auto length = static_cast<int> (random() % 1024);
-        for (int i = 0; i < length; ++i, ++frames)
+
+        const auto length = blockLength (block);
+        const auto size = static_cast<size_t> (length);
+        left.resize (size);
+        right.resize (size);
+        expectedLeft.resize (size);
+        expectedRight.resize (size);
+        for (size_t i = 0; i < size; ++i)
         {
-            const std::array<float, 2> in { 2.0f * unit (random) - 1.0f, std::sin (static_cast<float> (frames) * 0.01f) };
-            const auto a = engine.processStereo (in);
-            const auto b = model.process (in);
-            ASSERT_EQ (bits (a[0]), bits (b[0])) << "frame " << frames;
-            ASSERT_EQ (bits (a[1]), bits (b[1])) << "frame " << frames;
+            left[i] = 2.0f * unit (random) - 1.0f;
+            right[i] = std::sin (static_cast<float> (frames + static_cast<long> (i)) * 0.01f);
         }
-        ASSERT_TRUE (sameBits (exchange->values, model.published)) << "block " << block;
+
+        std::optional<LockHolder> editor;
+        model.mutexHeld = block % 17 == 3;
+        if (model.mutexHeld)
+        {
+            editor.emplace (std::vector<std::mutex*> { &frameExchange->mutex, &blockExchange->mutex });
+            publicationsSkipped += static_cast<int> (publicationsIn (frames, length));
+        }
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            const auto a = byFrame.processStereo ({ left[i], right[i] });
+            const auto b = model.process ({ left[i], right[i] });
+            ASSERT_EQ (bits (a[0]), bits (b[0])) << "frame " << frames + static_cast<long> (i);
+            ASSERT_EQ (bits (a[1]), bits (b[1])) << "frame " << frames + static_cast<long> (i);
+            expectedLeft[i] = b[0];
+            expectedRight[i] = b[1];
+        }
+
+        const auto writeIndexBefore = QuillbrambleProbe::ring (byBlock).getWriteIndex();
+        const auto inPlace = block % 2 == 0;
+        outLeft = inPlace ? std::vector<float>() : std::vector<float> (size);
+        outRight = inPlace ? std::vector<float>() : std::vector<float> (size);
+        auto* const intoLeft = inPlace ? left.data() : outLeft.data();
+        auto* const intoRight = inPlace ? right.data() : outRight.data();
+        byBlock.process (left.data(), right.data(), intoLeft, intoRight, length);
+        ringEndsCrossed += QuillbrambleProbe::ring (byBlock).getWriteIndex() < writeIndexBefore;
+        editor.reset();
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            ASSERT_EQ (bits (intoLeft[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << frames + static_cast<long> (i);
+            ASSERT_EQ (bits (intoRight[i]), bits (expectedRight[i])) << "block " << block << ", frame " << frames + static_cast<long> (i);
+        }
+        frames += length;
+
+        ASSERT_TRUE (sameBits (frameExchange->values, model.published)) << "block " << block;
+        ASSERT_TRUE (sameBits (blockExchange->values, model.published)) << "block " << block;
     }
+
+    EXPECT_GT (ringEndsCrossed, 10);
+    EXPECT_GT (unfreezes, 10);
+    EXPECT_GT (publicationsSkipped, 10);
 }

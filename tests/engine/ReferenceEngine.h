@@ -14,6 +14,7 @@ class ReferenceEngine
 public:
     using Parameters = ostra::Quillbramble::Parameters;
     ostra::ExchangeBuffer::Values published {};
+    bool mutexHeld = false;  // a publication that falls while the editor holds the lock is skipped
 
     explicit ReferenceEngine (Parameters p)
     {
@@ -76,10 +77,11 @@ public:
         {
             publishCounter = 0;
             const auto cap = static_cast<float> (capacity);
-            published = { params.feedback, params.dryWet, readPointer / cap,
-                          static_cast<float> (targetDistance) / cap, static_cast<float> (writeIndex) / cap,
-                          params.readSpeed, params.headRatio, params.headCount,
-                          position[0] / windowLength, params.readOffset };
+            if (! mutexHeld)
+                published = { params.feedback, params.dryWet, readPointer / cap,
+                              static_cast<float> (targetDistance) / cap, static_cast<float> (writeIndex) / cap,
+                              params.readSpeed, params.headRatio, params.headCount,
+                              position[0] / windowLength, params.readOffset };
         }
         publishCounter += 1;
 

@@ -190,33 +190,51 @@ TEST (Processor, FreezesFromFullFeedbackOnly)
     }
 }
 
+// Blocks shorter and longer than the one announced, and longer than the pieces the
+// mono layout is processed in.
 TEST (Processor, MonoIsTheStereoLeftChannelWithASilentRight)
 {
-    QuillbrambleProcessor mono, stereo;
-    ASSERT_TRUE (mono.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
-
-    juce::MidiBuffer midi;
-    juce::Random random { 3 };
-
-    for (auto* p : { &mono, &stereo })
+    for (const int length : { blockSize, 1, 511, 513, 1537 })
     {
-        p->prepareToPlay (rate, blockSize);
-        setDistinctValues (*p);
+        SCOPED_TRACE (length);
+        QuillbrambleProcessor mono, stereo;
+        ASSERT_TRUE (mono.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+
+        juce::MidiBuffer midi;
+        juce::Random random { 3 };
+
+        for (auto* p : { &mono, &stereo })
+        {
+            p->prepareToPlay (rate, blockSize);
+            setDistinctValues (*p);
+        }
+
+        juce::AudioBuffer<float> stereoBuffer (2, length), monoBuffer (1, length);
+
+        for (int b = 0; b * length < 600 * blockSize; ++b)
+        {
+            harness::fillNoise (stereoBuffer, random);
+            stereoBuffer.clear (1, 0, length);
+            monoBuffer.copyFrom (0, 0, stereoBuffer, 0, 0, length);
+
+            mono.processBlock (monoBuffer, midi);
+            stereo.processBlock (stereoBuffer, midi);
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i)) << "block " << b << " frame " << i;
+        }
     }
+}
 
-    for (int b = 0; b < 600; ++b)
+TEST (Processor, BlocksOfAnyLengthRunAsTheEngineFrameByFrame)
+{
+    for (const int length : { 1, 7, blockSize + 1, 4096 })
     {
-        juce::AudioBuffer<float> stereoBuffer (2, blockSize);
-        harness::fillNoise (stereoBuffer, random);
-        stereoBuffer.clear (1, 0, blockSize);
-        juce::AudioBuffer<float> monoBuffer (1, blockSize);
-        monoBuffer.copyFrom (0, 0, stereoBuffer, 0, 0, blockSize);
+        SCOPED_TRACE (length);
+        Rig rig;
 
-        mono.processBlock (monoBuffer, midi);
-        stereo.processBlock (stereoBuffer, midi);
-
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i)) << "block " << b << " frame " << i;
+        for (int b = 0; b * length < 300 * blockSize; ++b)
+            ASSERT_TRUE (rig.processBoth (expectedRecord (rig.processor), rig.nextInput (length))) << "block " << b;
     }
 }
 
