@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Quillbramble.h"
+#include "tests/support/SineSource.h"
 
 #include <array>
-#include <cmath>
 
 // Drives the engine as the processor does: one parameter record per 512-frame
 // block, with slowly changing values, then the block's frames, either one call per
@@ -43,7 +43,7 @@ private:
         auto sum = 0.0f;
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = nextInput();
+            const auto x = sine.next();
             const auto out = engine.processStereo ({ x, -x });
             sum += out[0] + out[1];
         }
@@ -52,11 +52,7 @@ private:
 
     float runBlock()
     {
-        for (size_t i = 0; i < blockSize; ++i)
-        {
-            left[i] = nextInput();
-            right[i] = -left[i];
-        }
+        sine.fill (left.data(), right.data(), blockSize);
 
         engine.process (left.data(), right.data(), left.data(), right.data(), blockSize);
 
@@ -64,14 +60,6 @@ private:
         for (size_t i = 0; i < blockSize; ++i)
             sum += left[i] + right[i];
         return sum;
-    }
-
-    float nextInput()
-    {
-        phase += 0.0135f;
-        if (phase > 6.2831853f)
-            phase -= 6.2831853f;
-        return 0.5f * std::sin (phase);
     }
 
     ostra::Quillbramble::Parameters parametersFor (long b) const
@@ -85,6 +73,6 @@ private:
     float headCount;
     ostra::Quillbramble engine;
     long block = 0;
-    float phase = 0.0f;
+    SineSource sine;
     std::array<float, blockSize> left {}, right {};
 };

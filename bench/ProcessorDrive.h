@@ -2,8 +2,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-
-#include <cmath>
+#include "tests/support/SineSource.h"
 
 // Drives the processor as a host does, with the engine benchmark's work: 512-frame
 // stereo blocks at 48 kHz, parameters moved once per block along the same slow path.
@@ -49,15 +48,7 @@ public:
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
 
-        for (int i = 0; i < blockSize; ++i)
-        {
-            phase += 0.0135f;
-            if (phase > 6.2831853f)
-                phase -= 6.2831853f;
-            left[i] = 0.5f * std::sin (phase);
-            right[i] = -left[i];
-        }
-
+        sine.fill (left, right, blockSize);
         processor.processBlock (buffer, midi);
 
         auto sum = 0.0f;
@@ -73,5 +64,5 @@ private:
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
     long block = 0;
-    float phase = 0.0f;
+    SineSource sine;
 };
