@@ -31,20 +31,26 @@ Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> 
     updateParameters (initial);
 }
 
-void Quillbramble::prepare (int newSampleRate)
+int Quillbramble::ringSlotsFor (int sampleRate) noexcept
 {
     // Below 2 Hz the ring cannot hold the minimum distance of 10 slots (at 0 Hz there
-    // is no ring at all), and past about 268 MHz its slot count overflows an int:
-    // such a rate leaves the engine as it was.
+    // is no ring at all), and past about 268 MHz its slot count overflows an int.
+    const auto slots = static_cast<double> (ringSeconds * static_cast<float> (sampleRate));
+
+    if (sampleRate < minimumSampleRate || slots > std::numeric_limits<int>::max())
+        return 0;
+
+    return static_cast<int> (slots);
+}
+
+void Quillbramble::prepare (int newSampleRate)
+{
+    const auto slots = ringSlotsFor (newSampleRate);
+
+    if (slots == 0 || ! ring.resize (slots))
+        return;
+
     const auto f = static_cast<float> (newSampleRate);
-    const auto slots = static_cast<double> (ringSeconds * f);
-
-    if (newSampleRate < minimumSampleRate || slots > std::numeric_limits<int>::max())
-        return;
-
-    if (! ring.resize (static_cast<int> (slots)))
-        return;
-
     sampleRate = newSampleRate;
     const auto start = static_cast<int> (startSeconds * f);
     ring.setWriteIndex (start);

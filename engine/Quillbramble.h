@@ -30,6 +30,10 @@ public:
     // is ignored.
     void prepare (int sampleRate);
 
+    // The frames the ring is built with at a rate (eight seconds' worth), or 0 for a
+    // rate prepare ignores whatever the memory.
+    static int ringSlotsFor (int sampleRate) noexcept;
+
     // Applies a record; called once per block, before its frames.
     void updateParameters (Parameters);
 

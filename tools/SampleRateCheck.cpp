@@ -7,16 +7,6 @@
 
 namespace
 {
-// The engine's ring holds eight seconds of stereo floats, and it counts its slots in
-// an int from a float product, as here.
-constexpr float ringSeconds = 8.0f;
-constexpr juce::int64 ringChannels = 2;
-
-double ringSlots (int sampleRate)
-{
-    return static_cast<double> (ringSeconds * static_cast<float> (sampleRate));
-}
-
 // Asked of the allocator without touching the pages, and given back at once: what
 // the processor then asks for is there unless something else took it meanwhile.
 bool canAllocate (juce::int64 bytes)
@@ -39,12 +29,14 @@ void SampleRateCheck::require (int sampleRate, const juce::File& source)
         juce::ConsoleApplication::fail ("cannot render at " + rate + from + ": the processor runs at "
                                         + juce::String (ostra::Quillbramble::minimumSampleRate) + " Hz or more");
 
-    if (ringSlots (sampleRate) > std::numeric_limits<int>::max())
+    const auto slots = ostra::Quillbramble::ringSlotsFor (sampleRate);
+
+    if (slots == 0)
         juce::ConsoleApplication::fail ("cannot render at " + rate + from
                                         + ": the processor's eight-second ring cannot be that long");
 
-    const auto bytes = static_cast<juce::int64> (ringSlots (sampleRate)) * ringChannels
-                     * static_cast<juce::int64> (sizeof (float));
+    // Two channels of floats.
+    const auto bytes = static_cast<juce::int64> (slots) * 2 * static_cast<juce::int64> (sizeof (float));
 
     if (! canAllocate (bytes))
         juce::ConsoleApplication::fail ("cannot render at " + rate + from + ": the processor's ring takes "

@@ -469,6 +469,16 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
     EXPECT_NE (hostile.run (1, { 0.5f, 0.5f })[0], 0.0f);
 }
 
+TEST (Engine, RingSlotsAreEightSecondsOfARateOrNone)
+{
+    // 268435424 is 2^28 - 32, exact in single precision; 2^28 slots would be 2^31.
+    struct Case { int rate, slots; };
+    for (const auto c : { Case { 44100, 352800 }, Case { 48000, 384000 }, Case { 2, 16 },
+                          Case { 268435424, 2147483392 }, Case { 268435456, 0 }, Case { 1, 0 }, Case { 0, 0 },
+                          Case { -48000, 0 }, Case { std::numeric_limits<int>::max(), 0 } })
+        EXPECT_EQ (Quillbramble::ringSlotsFor (c.rate), c.slots) << c.rate << " Hz";
+}
+
 TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
 {
     auto p = defaults();
