@@ -21,14 +21,14 @@ constexpr ostra::Quillbramble::Parameters startParameters { .freeze = false, .dr
                                                             .readSpeed = 0.1f, .feedback = 0.1f, .headCount = 0.0f,
                                                             .headRatio = 0.0f, .readOffset = 0.0f };
 
-// The rate is truncated to an int and the ring holds eight seconds of it: a rate that
-// is not finite or too large for that is an undefined conversion, and one below the
-// engine's minimum leaves no room for its shortest distance.
+// The rate is truncated to an int, an undefined conversion for a rate that is not
+// finite or does not fit; the engine says which of the others it can build a ring for.
 bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate)
         && sampleRate >= ostra::Quillbramble::minimumSampleRate
-        && sampleRate * 8.0 <= static_cast<double> (std::numeric_limits<int>::max());
+        && sampleRate <= static_cast<double> (std::numeric_limits<int>::max())
+        && ostra::Quillbramble::ringSlotsFor (static_cast<int> (sampleRate)) > 0;
 }
 } // namespace
 
