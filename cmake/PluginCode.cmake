@@ -2,15 +2,20 @@
 
 # Every source of ours that includes the framework spends most of its compile time
 # parsing the framework's headers: they are parsed once per target into a precompiled
-# header. The framework's own module sources must not see it: each configures its
-# module's headers before it includes them. In Debug builds those sources are also left
-# unoptimised, as JUCE's own Debug settings have them, whatever the build asks for its
-# own code: the sanitizer builds optimise ours and compile the framework in a third
-# of the time.
+# header, for C++ only (JUCE 8's modules also hold C sources). The framework's own
+# module sources must not see it: each configures its module's headers before it
+# includes them. In Debug builds those sources are also left unoptimised, as JUCE's own
+# Debug settings have them, whatever the build asks for its own code: the sanitizer
+# builds optimise ours and compile the framework in a third of the time.
 # quillbramble_precompile_juce_headers (TARGET HEADER...)
 function (quillbramble_precompile_juce_headers target)
-    target_precompile_headers (${target} PRIVATE ${ARGN})
-    file (GLOB juce_module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
+    foreach (header IN LISTS ARGN)
+        # A closing angle bracket would end the generator expression early.
+        string (REPLACE ">" "$<ANGLE-R>" header "${header}")
+        target_precompile_headers (${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    file (GLOB juce_module_sources
+        "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c" "${JUCE_MODULES_DIR}/*/*.mm")
     set_source_files_properties (${juce_module_sources} TARGET_DIRECTORY ${target} PROPERTIES
         SKIP_PRECOMPILE_HEADERS ON)
     # The saved state's parser and its tree, which the fuzzer runs through, keep the

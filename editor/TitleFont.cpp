@@ -20,5 +20,10 @@ juce::String titleTypefaceName()
 
 juce::Font titleFont()
 {
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (titleTypefaceName(), "Italic", 50.0f));
+#else
+    // JUCE 7 has no FontOptions; this constructor takes the same three options.
     return { titleTypefaceName(), "Italic", 50.0f };
+#endif
 }

@@ -5,8 +5,8 @@
 # may refuse as a float parameter's range, always declares the bare class lv2:Plugin
 # (hosts list the plug-in under no category) and declares no licence; it has no
 # setting for any of these. The rewrite is idempotent, and it stops the build when
-# the Turtle no longer reads as JUCE wrote it (checked against JUCE 7.0.5)
-# rather than ship a bundle it did not finish.
+# the Turtle no longer reads as JUCE wrote it (checked against JUCE 7.0.5 and 8.0.12,
+# which write it alike) rather than ship a bundle it did not finish.
 
 foreach (variable BUNDLE PLUGIN_URI PLUGIN_CLASS LICENSE_URI)
     if (NOT DEFINED ${variable})

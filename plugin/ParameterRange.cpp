@@ -1,6 +1,7 @@
 #include "plugin/ParameterRange.h"
 
 #include <cmath>
+#include <functional>
 
 juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum, float step, float skew, bool symmetricSkew,
                                                    std::function<float()> valueInUse)
@@ -23,7 +24,7 @@ juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum,
         for (int i = 0; i < 64; ++i)
         {
             const auto again = range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (value)));
-            if (again == value)
+            if (std::equal_to<float>() (again, value))
                 break;
             value = again;
         }

@@ -1,11 +1,31 @@
 # JUCE's VST3, LV2 and Standalone wrappers read bytes from hosts and settings files
 # that our code never sees, and some malformed ones crash them. The patches in
-# juce-patches/ make them refuse those bytes. They are applied at configure time to a
-# copy of the wrappers' module in the build tree, from which the three formats are then
-# compiled; the installed JUCE stays as it is. A patch that does not fit this JUCE is
-# left out, and the configure output says so.
+# juce-patches/VERSION/ make them refuse those bytes, one folder for each JUCE version
+# they were written against. They are applied at configure time to a copy of the
+# wrappers' module in the build tree, from which the formats are then compiled; the
+# JUCE being built with stays as it is. For another JUCE, the folder of the newest
+# version not above it is tried (or the oldest); a patch that does not fit is left out,
+# and the configure output says so.
 #
 #   quillbramble_patch_juce_wrappers (PLUGIN_TARGET FORMAT...)
+
+# quillbramble_juce_patch_folder (OUT): the folder of patches for this JUCE_VERSION.
+function (quillbramble_juce_patch_folder out)
+    file (GLOB versions RELATIVE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches"
+        "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/*")
+    list (SORT versions COMPARE NATURAL)
+    list (GET versions 0 chosen)
+    foreach (version IN LISTS versions)
+        if (version VERSION_LESS_EQUAL JUCE_VERSION)
+            set (chosen ${version})
+        endif()
+    endforeach()
+    if (NOT chosen VERSION_EQUAL JUCE_VERSION)
+        message (NOTICE "Quillbramble: no patches to JUCE's wrappers are written for JUCE ${JUCE_VERSION}; "
+            "trying those for ${chosen} (plugin/juce-patches/${chosen}/).")
+    endif()
+    set (${out} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/${chosen}" PARENT_SCOPE)
+endfunction()
 
 function (quillbramble_patch_juce_wrappers plugin)
     set (module_name juce_audio_plugin_client)
@@ -14,7 +34,8 @@ function (quillbramble_patch_juce_wrappers plugin)
     # Patched afresh at each configure, then copied over the files the build reads only
     # where they changed, so that configuring again recompiles nothing.
     set (staging "${CMAKE_BINARY_DIR}/juce-patched-staging")
-    file (GLOB patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/*.patch")
+    quillbramble_juce_patch_folder (patch_folder)
+    file (GLOB patches CONFIGURE_DEPENDS "${patch_folder}/*.patch")
 
     find_program (QUILLBRAMBLE_PATCH_PROGRAM patch)
     if (NOT QUILLBRAMBLE_PATCH_PROGRAM)
@@ -47,7 +68,8 @@ function (quillbramble_patch_juce_wrappers plugin)
         endif()
 
         if (does_not_fit)
-            message (NOTICE "Quillbramble: plugin/juce-patches/${patch_name} does not fit JUCE ${JUCE_VERSION}: "
+            file (RELATIVE_PATH patch_path "${PROJECT_SOURCE_DIR}" "${patch}")
+            message (NOTICE "Quillbramble: ${patch_path} does not fit JUCE ${JUCE_VERSION}: "
                 "${patched_file} is built without it, and crashes on the malformed data it refuses.")
             continue()
         endif()

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Runs the standard plug-in validators on the bundles the build made:
-#   scripts/validate.sh [VALIDATORS]
-# VALIDATORS is the folder holding pluginval, vst3validator and lv2lint (default:
-# ../shared/validators/bin beside the clone). It runs pluginval at strictness 10 on the
-# VST3 (with Steinberg's validator inside it) and on the LV2, Steinberg's validator's
-# extensive set, and lv2lint. Any failure fails the run, except the findings that
-# JUCE 7.0.5's LV2 wrapper gives every plug-in, each named when seen. The logs are
-# kept in build/validation/.
+# Runs the standard plug-in validators on the bundles a build made:
+#   scripts/validate.sh [--preset PRESET] [VALIDATORS]
+# PRESET is the build whose bundles are checked, built first (scripts/build.sh):
+# release (build/) unless given. VALIDATORS is the folder holding pluginval,
+# vst3validator and lv2lint (default: ../shared/validators/bin beside the clone). It
+# runs pluginval at strictness 10 on the VST3 (with Steinberg's validator inside it)
+# and on the LV2, Steinberg's validator's extensive set, and lv2lint. Any failure fails
+# the run, except the findings that JUCE's LV2 wrapper (7.0.5 and 8.0.12 alike) gives
+# every plug-in, each named when seen. The logs are kept in the build folder's
+# validation/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+preset=release
+if [[ ${1:-} == --preset ]]; then
+    preset=${2:?validate: --preset needs a name}
+    shift 2
+fi
 validators=${1:-$root/../shared/validators/bin}
+# The presets' folders: build/ for release, build-PRESET/ for every other.
+build=$root/build
+[[ $preset == release ]] || build=$root/build-$preset
 
 for tool in pluginval vst3validator lv2lint; do
     if [[ ! -x $validators/$tool ]]; then
@@ -20,13 +30,13 @@ for tool in pluginval vst3validator lv2lint; do
 done
 validators=$(cd "$validators" && pwd)
 
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "$preset"
 
-artefacts=$root/build/plugin/Quillbramble_artefacts/Release
+artefacts=$build/plugin/Quillbramble_artefacts/Release
 vst3=$artefacts/VST3/Quillbramble.vst3
 lv2=$artefacts/LV2/Quillbramble.lv2
 lv2_uri=urn:com.ostra.quillbramble
-logs=$root/build/validation
+logs=$build/validation
 mkdir -p "$logs"
 failures=0
 
@@ -81,8 +91,8 @@ lv2lint_findings() {
         END { flush() }' "$1"
 }
 
-# The findings of JUCE 7.0.5's LV2 wrapper that no plug-in code removes: its run()
-# takes the processor's callback lock, and juce_core refers to fork.
+# The findings of JUCE's LV2 wrapper that no plug-in code removes: its run() takes the
+# processor's callback lock, and juce_core refers to fork.
 juce_wrapper_finding() {
     local level=$1 title=$2 details=$3
     case "$level/$title" in
@@ -106,7 +116,7 @@ lv2lint() {
         if [[ $level == NOTE ]]; then
             echo "validate: lv2lint note: $title: $details"
         elif juce_wrapper_finding "$level" "$title" "$details"; then
-            echo "validate: lv2lint $level \"$title\" is JUCE 7.0.5's LV2 wrapper's own, allowed: $details"
+            echo "validate: lv2lint $level \"$title\" is JUCE's LV2 wrapper's own, allowed: $details"
         else
             echo "validate: lv2lint $level \"$title\": $details" >&2
             unexpected=$((unexpected + 1))

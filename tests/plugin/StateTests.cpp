@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -232,7 +233,7 @@ TEST (State, RestoreSetsTheNamedParametersOnlyAndAnnouncesTheirChanges)
             {
                 EXPECT_EQ (counter.changes[id], 0) << id;
             }
-            else if (expected != fixture.before.at (id))
+            else if (std::not_equal_to<float>() (expected, fixture.before.at (id)))
             {
                 EXPECT_GT (counter.changes[id], 0) << id;
             }
@@ -293,7 +294,8 @@ TEST (State, BlocksProcessedDuringRestoresSeeEachParameterBeforeOrAfterItsChange
         const auto values = [&] { const std::lock_guard lock (processor.exchangeBuffer->mutex); return seen (processor.exchangeBuffer->values); }();
 
         for (size_t i = 0; i < values.size(); ++i)
-            mismatches += values[i] != expected[0][i] && values[i] != expected[1][i];
+            mismatches += std::not_equal_to<float>() (values[i], expected[0][i])
+                          && std::not_equal_to<float>() (values[i], expected[1][i]);
     }
 
     playing = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -63,7 +64,7 @@ bool followsTheSignalAgain (QuillbrambleProcessor& processor, int channels, juce
 
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (buffer.getSample (c, i) != input.getSample (c, i))
+            if (std::not_equal_to<float>() (buffer.getSample (c, i), input.getSample (c, i)))
                 return false;
     return true;
 }

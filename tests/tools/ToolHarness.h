@@ -82,9 +82,17 @@ inline void write (const juce::File& file, const juce::String& formatName, const
     // A stream on an existing file would append to it.
     file.deleteFile();
     auto format = formatNamed (formatName);
+#if JUCE_MAJOR_VERSION >= 8
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    const auto writer = format->createWriterFor (stream, juce::AudioFormatWriterOptions {}
+                                                             .withSampleRate (sampleRate)
+                                                             .withNumChannels (samples.getNumChannels())
+                                                             .withBitsPerSample (bitsPerSample));
+#else
     std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
         new juce::FileOutputStream (file), sampleRate, static_cast<unsigned int> (samples.getNumChannels()),
         bitsPerSample, {}, 0));
+#endif
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
 }
