@@ -2,10 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-// Whether the framework's XML parser (JUCE 7.0.5's XmlDocument) can read a text
-// without harming the host. Checked against JUCE 7.0.5 alone: configuring against
-// any other version prints a notice to check it again. It walks the text as that
-// parser does and refuses:
+// Whether the framework's XML parser (XmlDocument, which reads alike in JUCE 7.0.5
+// and 8.0.12) can read a text without harming the host. Checked against those two
+// versions, whose own parser a test runs on each kind of text refused here;
+// configuring against any other version prints a notice to check it again. It walks
+// the text as that parser does and refuses:
 // - elements nested deeper than maximumDepth: the parser and the tree code after it
 //   recurse once per level, and a host thread's stack may be as small as 512 KB;
 // - a document type declaration: the parser expands its entities recursively, with

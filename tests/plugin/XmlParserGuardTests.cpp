@@ -85,3 +85,62 @@ TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
     for (const auto& c : cases)
         EXPECT_EQ (isSafe (c.text), c.safe) << c.text;
 }
+
+#ifdef QUILLBRAMBLE_XML_PARSER_PROBE
+namespace
+{
+enum class Parse { returns, harms, neverEnds };
+
+std::ostream& operator<< (std::ostream& out, Parse p)
+{
+    return out << (p == Parse::returns ? "returns" : p == Parse::harms ? "harms the process" : "never ends");
+}
+
+// What the framework's parser, with no guard in front, does with a text: run in a
+// process of its own (tests/plugin/XmlParserProbe.cpp), which says "parsed" when the
+// parser returns and is ended by AddressSanitizer's report or a signal when it harms.
+Parse plainParserOn (const std::string& text, juce::String& output)
+{
+    const juce::TemporaryFile file;
+    EXPECT_TRUE (file.getFile().replaceWithData (text.data(), text.size()));
+
+    juce::ChildProcess probe;
+    EXPECT_TRUE (probe.start (juce::StringArray { QUILLBRAMBLE_XML_PARSER_PROBE, file.getFile().getFullPathName() }));
+
+    // A return takes milliseconds, even in the sanitizers' Debug builds.
+    if (! probe.waitForProcessToFinish (5000))
+    {
+        probe.kill();
+        return Parse::neverEnds;
+    }
+
+    output = probe.readAllProcessOutput();
+    return output.contains ("parsed") ? Parse::returns : Parse::harms;
+}
+} // namespace
+
+// Each kind of text the guard refuses still harms this version's own parser, and the
+// guard lets through what the parser reads safely: the guard is as wide as it needs
+// to be on the version it is built with.
+TEST (XmlParserGuard, RefusesOnlyWhatHarmsThisVersionsOwnParser)
+{
+    struct Case { const char* name; std::string text; Parse plain; };
+    const Case cases[] {
+        { "a saved state", "<Parameters><PARAM id=\"dry_wet\" value=\"1.0\"/></Parameters>", Parse::returns },
+        { "nesting at the guard's limit", repeated ("<a>", limit), Parse::returns },
+        { "nesting past any stack", repeated ("<a>", 200000), Parse::harms },
+        { "an entity that names itself", "<!DOCTYPE a [<!ENTITY e \"&&e;\">]><a>&e;</a>", Parse::harms },
+        { "a hexadecimal reference cut off by the end", "<a>&#x", Parse::harms },
+        { "a reference to text cut off likewise", "<a>&<b>&#x41;</a>", Parse::harms },
+        { "a processing instruction before text", "<a><?p?>x</a>", Parse::neverEnds },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String output;
+        EXPECT_EQ (plainParserOn (c.text, output), c.plain) << output;
+        EXPECT_EQ (isSafe (c.text), c.plain == Parse::returns);
+    }
+}
+#endif
