@@ -4,7 +4,9 @@
 # JUCE writes whole-number bounds and defaults as integer literals, which LV2 hosts
 # may refuse as a float parameter's range, always declares the bare class lv2:Plugin
 # (hosts list the plug-in under no category) and declares no licence; it has no
-# setting for any of these. The rewrite is idempotent, and it stops the build when
+# setting for any of these. It also links the maker's homepage and mailbox even where
+# the plug-in names none, as the empty link <>, which resolves to the file itself:
+# such links are left out. The rewrite is idempotent, and it stops the build when
 # the Turtle no longer reads as JUCE wrote it (checked against JUCE 7.0.5 and 8.0.12,
 # which write it alike) rather than ship a bundle it did not finish.
 
@@ -35,5 +37,9 @@ string (REPLACE "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , ${PLUGIN_CLASS} ;\n" plug
 if (NOT plugin MATCHES "\tdoap:license ")
     string (REPLACE "\tdoap:name " "\tdoap:license <${LICENSE_URI}> ;\n\tdoap:name " plugin "${plugin}")
 endif()
+
+foreach (link foaf:homepage foaf:mbox)
+    string (REPLACE "\t\t${link} <> ;\n" "" plugin "${plugin}")
+endforeach()
 
 file (WRITE "${file}" "${parameters}${plugin}")

@@ -357,5 +357,121 @@ TEST_P (HostedPluginTest, RefusesAStateItsWrapperCannotRead)
     }
 }
 
+// The one program, "Default", as an LV2 host meets it: a preset, which puts every
+// parameter at its default and shows the defaults in the host. Whichever comes first,
+// a session restored after it comes back exactly.
+TEST_P (HostedPluginTest, TheDefaultProgramAndASessionInEitherOrder)
+{
+    if (GetParam() == Format::vst3)
+        GTEST_SKIP() << "JUCE's VST3 host lists no programs; the processor's own are tested directly";
+
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    applySetting (*hosted, firstSetting);
+    processHosted (silence);
+    juce::MemoryBlock session;
+    hosted->getStateInformation (session);
+    const auto sessionValues = normalisedValues (*hosted);
+
+    juce::String error;
+    const auto fresh = host.load (GetParam(), error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->enableAllBuses();
+    fresh->prepareToPlay (rate, blockSize);
+    juce::MidiBuffer midi;
+    fresh->processBlock (silence, midi);
+    const auto defaultValues = normalisedValues (*fresh);
+    fresh->releaseResources();
+    juce::MemoryBlock defaults;
+    direct.getStateInformation (defaults);
+
+    ASSERT_EQ (hosted->getNumPrograms(), 1);
+    EXPECT_EQ (hosted->getProgramName (0), "Default");
+    hosted->setCurrentProgram (0);
+    silence.clear();
+    processHosted (silence);
+
+    EXPECT_EQ (hostedPluginBlock(), defaults);
+    EXPECT_EQ (normalisedValues (*hosted), defaultValues);
+
+    hosted->setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    silence.clear();
+    processHosted (silence);
+    juce::MemoryBlock reopened;
+    hosted->getStateInformation (reopened);
+    EXPECT_EQ (reopened, session);
+    EXPECT_EQ (normalisedValues (*hosted), sessionValues);
+}
+
+// A host that re-activates the plug-in between two exports, as Ardour does (release,
+// prepare at 1024 frames, then at 8192, and the export in blocks of 8192). The VST3 host
+// keeps its instance, as Ardour does: the ring starts empty again, but the read pointer,
+// the heads, the filters and the offset's smoothing go on from where the first export
+// left them, so the second export is not the first one again, and the hosted plug-in
+// gives what the processor gives for the same calls. JUCE's LV2 host, as REAPER does,
+// makes a new instance at every prepare and gives it the state it saved: there each
+// export starts afresh and the second is the first again.
+TEST_P (HostedPluginTest, AReactivatedExportGoesOnFromWhereTheFirstEnded)
+{
+    constexpr int exportBlock = 8192, exportBlocks = 24;
+
+    const auto exportThrough = [] (juce::AudioProcessor& processor)
+    {
+        juce::Random signal { 3 };
+        juce::MidiBuffer midi;
+        std::vector<float> samples;
+
+        for (int b = 0; b < exportBlocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, exportBlock);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < exportBlock; ++i)
+                    buffer.setSample (c, i, signal.nextFloat() - 0.5f);
+
+            processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                samples.insert (samples.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + exportBlock);
+        }
+
+        return samples;
+    };
+
+    std::vector<float> exports[2][2];
+    juce::AudioProcessor* const processors[] { hosted.get(), &direct };
+
+    for (size_t p = 0; p < 2; ++p)
+    {
+        auto& processor = *processors[p];
+        // A block to carry the values to the hosted plug-in, whose host saves them
+        // before it makes a new instance.
+        applySetting (processor, firstSetting);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (silence, midi);
+
+        processor.releaseResources();
+        processor.prepareToPlay (rate, exportBlock);
+        exports[p][0] = exportThrough (processor);
+
+        processor.releaseResources();
+        processor.prepareToPlay (rate, 1024);
+        processor.prepareToPlay (rate, exportBlock);
+        exports[p][1] = exportThrough (processor);
+    }
+
+    EXPECT_NE (exports[1][1], exports[1][0]);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (exports[0][0], exports[1][0]);
+        EXPECT_EQ (exports[0][1], exports[1][1]);
+    }
+    else
+    {
+        EXPECT_EQ (exports[0][1], exports[0][0]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& info) { return PluginHost::nameOf (info.param).toStdString(); });

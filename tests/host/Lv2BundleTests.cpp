@@ -1,53 +1,13 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/host/Lv2Bundle.h"
 
 #include <gtest/gtest.h>
-#include <lilv/lilv.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-// The built bundle as an LV2 host reads it: Debian's lilv, with the bundle's folder and
-// the system's LV2 specifications on the path, as hosts search them.
 namespace
 {
 constexpr auto lv2 = "http://lv2plug.in/ns/lv2core#";
-
-struct NodeDeleter
-{
-    void operator() (LilvNode* node) const { lilv_node_free (node); }
-};
-using Node = std::unique_ptr<LilvNode, NodeDeleter>;
-
-class Lv2Bundle : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const auto folder = juce::File (QUILLBRAMBLE_LV2_BUNDLE).getParentDirectory().getFullPathName();
-        ASSERT_EQ (setenv ("LV2_PATH", (folder + ":/usr/lib/lv2").toRawUTF8(), 1), 0);
-        lilv_world_load_all (world);
-
-        const auto pluginUri = uri (QUILLBRAMBLE_LV2_URI);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri.get());
-        ASSERT_NE (plugin, nullptr);
-        // lilv reads a plug-in's own Turtle only when asked.
-        ASSERT_GT (lilv_world_load_resource (world, pluginUri.get()), 0);
-    }
-
-    void TearDown() override { lilv_world_free (world); }
-
-    Node uri (const std::string& text) const { return Node (lilv_new_uri (world, text.c_str())); }
-
-    // The one value of a property, or null.
-    Node get (const std::string& subject, const std::string& property) const
-    {
-        return Node (lilv_world_get (world, uri (subject).get(), uri (property).get(), nullptr));
-    }
-
-    LilvWorld* world = lilv_world_new();
-    const LilvPlugin* plugin = nullptr;
-};
 } // namespace
 
 TEST_F (Lv2Bundle, FiledAsADelayUnderItsLicence)
@@ -91,19 +51,50 @@ TEST_F (Lv2Bundle, ParameterBoundsAndDefaultsAreTheProcessorsAsFloats)
     }
 }
 
-TEST_F (Lv2Bundle, ThePresetHasAName)
+// The one preset is called Default, and carries the state of a new instance, as a
+// saved state does: loading it puts every parameter at its default.
+TEST_F (Lv2Bundle, TheDefaultPresetCarriesTheDefaultState)
 {
     const Node presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
     auto* presets = lilv_plugin_get_related (plugin, presetClass.get());
     ASSERT_EQ (lilv_nodes_size (presets), 1u);
+    const std::string preset = lilv_node_as_uri (lilv_nodes_get_first (presets));
+    lilv_nodes_free (presets);
 
-    LILV_FOREACH (nodes, i, presets)
+    const auto label = get (preset, "http://www.w3.org/2000/01/rdf-schema#label");
+    ASSERT_TRUE (label);
+    EXPECT_STREQ (lilv_node_as_string (label.get()), "Default");
+
+    const Node state (lilv_world_get (world, uri (preset).get(), uri ("http://lv2plug.in/ns/ext/state#state").get(), nullptr));
+    ASSERT_TRUE (state);
+    const Node text (lilv_world_get (world, state.get(), uri (QUILLBRAMBLE_LV2_URI ":StateString").get(), nullptr));
+    ASSERT_TRUE (text && lilv_node_is_string (text.get()));
+
+    juce::MemoryBlock carried, fresh;
+    ASSERT_TRUE (carried.fromBase64Encoding (lilv_node_as_string (text.get())));
+    QuillbrambleProcessor processor;
+    processor.getStateInformation (fresh);
+    EXPECT_EQ (carried, fresh);
+}
+
+// No link of the description is empty: an empty one resolves to the Turtle file itself,
+// which hosts then show as the maker's homepage or address.
+TEST_F (Lv2Bundle, LinksNothingToItself)
+{
+    const auto maintainer = get (QUILLBRAMBLE_LV2_URI, "http://usefulinc.com/ns/doap#maintainer");
+    ASSERT_TRUE (maintainer);
+    const Node name (lilv_world_get (world, maintainer.get(), uri ("http://xmlns.com/foaf/0.1/name").get(), nullptr));
+    ASSERT_TRUE (name);
+    EXPECT_STREQ (lilv_node_as_string (name.get()), "Ostra");
+
+    for (const auto* property : { "http://xmlns.com/foaf/0.1/homepage", "http://xmlns.com/foaf/0.1/mbox" })
     {
-        const auto* preset = lilv_nodes_get (presets, i);
-        const auto label = get (lilv_node_as_uri (preset), "http://www.w3.org/2000/01/rdf-schema#label");
-        ASSERT_TRUE (label);
-        EXPECT_STREQ (lilv_node_as_string (label.get()), "Default");
+        auto* links = lilv_world_find_nodes (world, maintainer.get(), uri (property).get(), nullptr);
+        LILV_FOREACH (nodes, i, links)
+            EXPECT_FALSE (juce::String (lilv_node_as_uri (lilv_nodes_get (links, i))).startsWith ("file:")) << property;
+        lilv_nodes_free (links);
     }
 
-    lilv_nodes_free (presets);
+    for (const auto& file : juce::File (QUILLBRAMBLE_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        EXPECT_FALSE (file.loadFileAsString().contains ("<>")) << file.getFileName();
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The built LV2 plug-in run by a small host of our own on Debian's lilv, which talks
+// to it as hosts such as jalv and Ardour do: it sends patch:Set and patch:Get messages
+// on the plug-in's atom input, reads the patch:Set messages the plug-in sends on its
+// atom output, and saves and restores states and presets through lilv.
+class Lv2Instance
+{
+public:
+    static constexpr int blockSize = 256;
+
+    // `world` has the bundle loaded; `pluginUri` names the plug-in in it.
+    Lv2Instance (LilvWorld* world, const std::string& pluginUri);
+    ~Lv2Instance();
+
+    Lv2Instance (const Lv2Instance&) = delete;
+    Lv2Instance& operator= (const Lv2Instance&) = delete;
+
+    bool isRunning() const { return instance != nullptr; }
+
+    // Messages for the next block: a property's new value, or a request for them all.
+    void sendSet (const std::string& property, float value);
+    void sendGet();
+
+    // One block of silence; the property values the plug-in announced in it, by URI.
+    std::map<std::string, float> run();
+
+    struct StateDeleter
+    {
+        void operator() (LilvState* state) const { lilv_state_free (state); }
+    };
+    using State = std::unique_ptr<LilvState, StateDeleter>;
+
+    State save();
+    State preset (const std::string& presetUri);
+    void restore (const LilvState&);
+
+private:
+    LV2_URID map (const char* uri);
+    std::string unmap (LV2_URID urid) const;
+    void startInput();
+
+    LilvWorld* const world;
+    const LilvPlugin* plugin = nullptr;
+
+    std::vector<std::string> uris;
+    LV2_URID_Map mapFeatureData { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<Lv2Instance*> (self)->map (uri); } };
+    const std::int32_t maxBlockLength = blockSize, minBlockLength = 1, sequenceSize = 65536;
+    const float sampleRate = 48000.0f;
+    std::array<LV2_Options_Option, 5> options {};
+    LV2_Feature mapFeature { LV2_URID__map, &mapFeatureData };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+    LV2_Feature boundedBlockLengthFeature { "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength", nullptr };
+    const std::array<const LV2_Feature*, 4> features { &mapFeature, &optionsFeature, &boundedBlockLengthFeature, nullptr };
+
+    LilvInstance* instance = nullptr;
+
+    std::array<std::array<float, blockSize>, 4> audio {};
+    // Atom buffers, 64-bit aligned as the atom headers need.
+    std::vector<std::uint64_t> input = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8),
+                               output = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8);
+    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+
+    LV2_Atom_Forge forge {};
+    LV2_Atom_Forge_Frame inputFrame {};
+};
