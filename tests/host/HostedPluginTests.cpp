@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -153,6 +154,13 @@ struct HostedPluginTest : testing::TestWithParam<Format>
             for (int i = 0; i < blockSize; ++i)
                 differences += ours.getSample (c, i) != theirs.getSample (c, i);
         return differences;
+    }
+
+    static void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
     }
 
     juce::MemoryBlock hostedPluginBlock()
@@ -470,6 +478,45 @@ TEST_P (HostedPluginTest, AReactivatedExportGoesOnFromWhereTheFirstEnded)
     else
     {
         EXPECT_EQ (exports[0][1], exports[0][0]);
+    }
+}
+
+// A host that sends longer blocks than it announced, as hosts do: prepared for 64
+// frames, then given 8192, 65536 and a ragged 100. The plug-in plays them all, and
+// plays them as the processor does: in parts of the announced size through the VST3
+// (its wrapper's scratch buffers hold no more), whole through the LV2.
+TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
+{
+    constexpr int announced = 64;
+    hosted->releaseResources();
+    hosted->prepareToPlay (rate, announced);
+    QuillbrambleProcessor reference;
+    reference.prepareToPlay (rate, announced);
+    applySetting (*hosted, firstSetting);
+    applySetting (reference, firstSetting);
+
+    const auto part = GetParam() == Format::vst3 ? announced : 65536;
+    juce::MidiBuffer midi;
+
+    for (const auto length : { 8192, 65536, 100, 64, 8192 })
+    {
+        SCOPED_TRACE (length);
+        juce::AudioBuffer<float> theirs (2, length);
+        fillWithNoise (theirs, random);
+        juce::AudioBuffer<float> ours (theirs);
+
+        processHosted (theirs);
+        for (int start = 0; start < length; start += part)
+        {
+            juce::AudioBuffer<float> piece (ours.getArrayOfWritePointers(), 2, start, std::min (part, length - start));
+            reference.processBlock (piece, midi);
+        }
+
+        auto differences = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
+        EXPECT_EQ (differences, 0);
     }
 }
 

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri) : world (w)
+Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri, const std::set<std::string>& unconnected)
+    : world (w)
 {
     auto* uri = lilv_new_uri (world, pluginUri.c_str());
     plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
@@ -34,12 +35,15 @@ Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri) : world (w
     const std::pair<const char*, void*> ports[] {
         { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
         { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
-        { "in", input.data() }, { "out", output.data() },
+        { "in", messagesIn.data() }, { "out", messagesOut.data() },
         { "latency", &latency }, { "freeWheeling", &freeWheeling }, { "enabled", &enabled },
     };
 
     for (const auto& [symbol, data] : ports)
     {
+        if (unconnected.count (symbol) > 0)
+            continue;
+
         auto* symbolNode = lilv_new_string (world, symbol);
         const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbolNode);
         lilv_node_free (symbolNode);
@@ -80,7 +84,7 @@ std::string Lv2Instance::unmap (LV2_URID urid) const
 
 void Lv2Instance::startInput()
 {
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (input.data()), input.size() * sizeof (input[0]));
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (messagesIn.data()), messagesIn.size() * sizeof (messagesIn[0]));
     lv2_atom_forge_sequence_head (&forge, &inputFrame, 0);
 }
 
@@ -109,9 +113,9 @@ std::map<std::string, float> Lv2Instance::run()
     lv2_atom_forge_pop (&forge, &inputFrame);
 
     // An output sequence is handed over empty, its size giving the room it has.
-    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (output.data());
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (messagesOut.data());
     sequence->atom.type = map (LV2_ATOM__Chunk);
-    sequence->atom.size = static_cast<std::uint32_t> (output.size() * sizeof (output[0]) - sizeof (LV2_Atom));
+    sequence->atom.size = static_cast<std::uint32_t> (messagesOut.size() * sizeof (messagesOut[0]) - sizeof (LV2_Atom));
 
     lilv_instance_run (instance, blockSize);
     startInput();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ class Lv2Instance
 public:
     static constexpr int blockSize = 256;
 
-    // `world` has the bundle loaded; `pluginUri` names the plug-in in it.
-    Lv2Instance (LilvWorld* world, const std::string& pluginUri);
+    // `world` has the bundle loaded; `pluginUri` names the plug-in in it. The ports
+    // named in `unconnected` (by symbol) are left unconnected, as a careless host
+    // leaves them.
+    Lv2Instance (LilvWorld* world, const std::string& pluginUri, const std::set<std::string>& unconnected = {});
     ~Lv2Instance();
 
     Lv2Instance (const Lv2Instance&) = delete;
@@ -34,7 +37,11 @@ public:
     void sendSet (const std::string& property, float value);
     void sendGet();
 
-    // One block of silence; the property values the plug-in announced in it, by URI.
+    // The audio of the next block, silence unless written, and of the last one.
+    std::array<float, blockSize>& input (int channel) { return audio[static_cast<size_t> (channel)]; }
+    const std::array<float, blockSize>& output (int channel) const { return audio[static_cast<size_t> (channel) + 2]; }
+
+    // One block; the property values the plug-in announced in it, by URI.
     std::map<std::string, float> run();
 
     struct StateDeleter
@@ -69,8 +76,8 @@ private:
 
     std::array<std::array<float, blockSize>, 4> audio {};
     // Atom buffers, 64-bit aligned as the atom headers need.
-    std::vector<std::uint64_t> input = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8),
-                               output = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8);
+    std::vector<std::uint64_t> messagesIn = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8),
+                               messagesOut = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8);
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 
     LV2_Atom_Forge forge {};

@@ -1,0 +1,46 @@
+#include "tests/host/Lv2Bundle.h"
+#include "tests/host/Lv2Instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+// A host that breaks the promise to connect every port before it runs the plug-in:
+// an audio input left unconnected is silence, an output gets nothing, and the plug-in
+// plays on as it would with those ports connected to silence and to room nobody reads.
+TEST_F (Lv2Bundle, PlaysOnWithPortsLeftUnconnected)
+{
+    const std::set<std::string> careless[] { { "audio_in_2" }, { "audio_in_1", "audio_in_2" }, { "out" },
+                                             { "audio_out_2" }, { "in", "out", "latency", "freeWheeling", "enabled" } };
+
+    for (const auto& unconnected : careless)
+    {
+        SCOPED_TRACE (*unconnected.begin() + (unconnected.size() > 1 ? " and more" : ""));
+        Lv2Instance careful (world, QUILLBRAMBLE_LV2_URI), hasty (world, QUILLBRAMBLE_LV2_URI, unconnected);
+        ASSERT_TRUE (careful.isRunning() && hasty.isRunning());
+
+        for (int block = 0; block < 400; ++block)
+        {
+            for (int i = 0; i < Lv2Instance::blockSize; ++i)
+            {
+                const auto t = static_cast<float> (block * Lv2Instance::blockSize + i);
+                const auto left = unconnected.count ("audio_in_1") > 0 ? 0.0f : 0.5f * std::sin (0.01f * t);
+                careful.input (0)[static_cast<size_t> (i)] = left;
+                hasty.input (0)[static_cast<size_t> (i)] = left;
+            }
+
+            careful.run();
+            hasty.run();
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                if (unconnected.count (channel == 0 ? "audio_out_1" : "audio_out_2") > 0)
+                    continue;
+
+                ASSERT_EQ (careful.output (channel), hasty.output (channel)) << "block " << block << ", channel " << channel;
+            }
+        }
+    }
+}
