@@ -54,12 +54,13 @@ juce::String StateBlock::textOf (const char* block, int sizeInBytes)
 
 // Not ValueTree::fromXml, which decodes attributes named "base64:…" into binary
 // properties, trusting the size written in them: every attribute stays text here.
-// The guard has bounded the depth of this recursion.
+// The guard has bounded the depth of this recursion, and the attributes of an
+// element, each of which the framework finds by walking the ones before it.
 juce::ValueTree StateBlock::treeOf (const juce::XmlElement& xml)
 {
     juce::ValueTree tree (xml.getTagName());
 
-    for (int i = 0; i < xml.getNumAttributes(); ++i)
+    for (int i = 0, count = xml.getNumAttributes(); i < count; ++i)
         tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
 
     for (const auto* child : xml.getChildIterator())

@@ -215,7 +215,7 @@ private:
 
     void readAttributesAndContent()
     {
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
             skipNextWhiteSpace();
             const auto c = *input;
@@ -235,6 +235,12 @@ private:
 
             if (! isIdentifierChar (c))
                 return;
+
+            if (attributes == XmlParserGuard::maximumAttributes)
+            {
+                stop();
+                return;
+            }
 
             input = findEndOfToken (input);
             skipNextWhiteSpace();

@@ -9,6 +9,9 @@
 // the text as that parser does and refuses:
 // - elements nested deeper than maximumDepth: the parser and the tree code after it
 //   recurse once per level, and a host thread's stack may be as small as 512 KB;
+// - an element with more than maximumAttributes attributes: the framework finds an
+//   element's attribute by walking its list, and a tree's property by searching its
+//   set, so that reading n of them costs n squared (100 000 took 88 s);
 // - a document type declaration: the parser expands its entities recursively, with
 //   no end for an entity that names itself;
 // - a hexadecimal character reference cut off by the end of the text, where the
@@ -22,6 +25,10 @@ public:
     // About 300 bytes of stack per level in an optimised build: 256 levels take
     // under 100 KB. A saved state nests two levels.
     static constexpr int maximumDepth = 256;
+
+    // A saved state's elements have two. With 64, an element costs at most some 4 000
+    // steps, and a block's restore stays in proportion to its size.
+    static constexpr int maximumAttributes = 64;
 
     static bool isSafeToParse (const juce::String& text);
 };

@@ -12,14 +12,16 @@ source "$root/scripts/sanitizer-options.sh"
 cd "$root"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
-# failed to start, which would leave reports unmatched; true when there are any. Two
+# failed to start, which would leave reports unmatched; true when there are any. Three
 # assertions are allowed, each only where it is the framework's own:
 # - NormalisableRange's check on a normalised value the host sends fires on a NaN
 #   before the parameter can ignore it: in the tests that send one;
 # - JUCE 7.0.5's LV2 wrapper destroys the processor on the host's thread while its own
 #   message thread runs the parameter tree's timer, which may restart between the
 #   tree's stopTimer and the timer's destructor, whose check then fires (seen once in
-#   some ten runs): in the hosted LV2 tests.
+#   some ten runs): in the hosted LV2 tests;
+# - JUCE's LV2 wrapper checks that a block is no longer than the host announced, which
+#   the test of such blocks sends on purpose (the wrapper then grows its buffer).
 findings() {
     awk '
         /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
@@ -27,6 +29,8 @@ findings() {
             if ($0 ~ /JUCE Assertion failure in juce_NormalisableRange.h/ && test ~ /NotANumber|NotFinite/)
                 next
             if ($0 ~ /JUCE Assertion failure in juce_Timer.cpp/ && test ~ /^Formats\/HostedPluginTest\..*\/LV2$/)
+                next
+            if ($0 ~ /JUCE Assertion failure in juce_LV2_Client.cpp/ && test ~ /^Formats\/HostedPluginTest\.PlaysBlocksLongerThan.*\/LV2$/)
                 next
             print FILENAME ":" FNR ": " test ": " $0
             found = 1
@@ -40,7 +44,7 @@ findings() {
 test_preset() {
     cmake --preset "$1" > /dev/null
     cmake --build --preset "$1"
-    ctest --preset "$1"
+    ctest --preset "$1" -j "$(nproc)"
     local log=$root/build-$1/Testing/Temporary/LastTest.log
     if findings "$log"; then
         echo "sanitizers: see the lines above; the whole log is in $log" >&2

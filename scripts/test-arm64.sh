@@ -9,4 +9,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cmake --preset arm64 > /dev/null
 cmake --build --preset arm64
-ctest --preset arm64
+ctest --preset arm64 -j "$(nproc)"

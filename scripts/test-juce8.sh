@@ -14,7 +14,7 @@ fi
 export QUILLBRAMBLE_REQUIRE_XVFB=1
 "$root/scripts/build.sh" juce8
 cd "$root"
-ctest --preset juce8
+ctest --preset juce8 -j "$(nproc)"
 if (($#)); then
     "$root/scripts/validate.sh" --preset juce8 "$1"
 fi

@@ -11,4 +11,4 @@ export QUILLBRAMBLE_REQUIRE_XVFB=1
 "$root/scripts/fuzz.sh" 60
 "$root/scripts/sanitizers.sh"
 cd "$root"
-ctest --preset release
+ctest --preset release -j "$(nproc)"

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
 
 using stateblocks::repeated;
 
@@ -51,6 +53,30 @@ TEST (XmlParserGuard, AcceptsNestingUpToItsLimitAndNoDeeper)
 
 // The parser reads an entity whose name starts with a tag as elements, at the depth
 // where it stands.
+// However the attributes are written, an element may carry the limit and no more.
+TEST (XmlParserGuard, AcceptsAttributesUpToItsLimitAndNoMore)
+{
+    const auto element = [] (int attributes, const char* separator)
+    {
+        std::ostringstream text;
+        text << "<Parameters><PARAM";
+        for (int i = 0; i < attributes; ++i)
+            text << separator << 'a' << i << "='" << i << '\'';
+        text << "/></Parameters>";
+        return text.str();
+    };
+
+    for (const auto* separator : { " ", "\n\t", " <!-- c --> " })
+    {
+        SCOPED_TRACE (separator);
+        EXPECT_TRUE (isSafe (element (XmlParserGuard::maximumAttributes, separator)));
+        EXPECT_FALSE (isSafe (element (XmlParserGuard::maximumAttributes + 1, separator)));
+    }
+
+    // The limit is each element's: many elements may carry it.
+    EXPECT_TRUE (isSafe ("<r>" + repeated (element (XmlParserGuard::maximumAttributes, " "), 200) + "</r>"));
+}
+
 TEST (XmlParserGuard, CountsElementsReadFromAnEntity)
 {
     EXPECT_TRUE (isSafe ("<r>&" + repeated ("<a>", limit - 1) + ";</r>"));
@@ -119,10 +145,10 @@ Parse plainParserOn (const std::string& text, juce::String& output)
 }
 } // namespace
 
-// Each kind of text the guard refuses still harms this version's own parser, and the
-// guard lets through what the parser reads safely: the guard is as wide as it needs
-// to be on the version it is built with.
-TEST (XmlParserGuard, RefusesOnlyWhatHarmsThisVersionsOwnParser)
+// Each kind of harm the guard refuses is still in this version's own parser, and the
+// guard lets through what the parser reads safely: on the version it is built with,
+// no part of the guard is there for a fault that has gone.
+TEST (XmlParserGuard, EachHarmItRefusesIsStillInThisVersionsOwnParser)
 {
     struct Case { const char* name; std::string text; Parse plain; };
     const Case cases[] {
