@@ -43,12 +43,12 @@ int Quillbramble::ringSlotsFor (int sampleRate) noexcept
     return static_cast<int> (slots);
 }
 
-void Quillbramble::prepare (int newSampleRate)
+bool Quillbramble::prepare (int newSampleRate)
 {
     const auto slots = ringSlotsFor (newSampleRate);
 
     if (slots == 0 || ! ring.resize (slots))
-        return;
+        return false;
 
     const auto f = static_cast<float> (newSampleRate);
     sampleRate = newSampleRate;
@@ -58,6 +58,7 @@ void Quillbramble::prepare (int newSampleRate)
     heads.setPlacement (offsetSamples, ring.getCapacity());
 
     feedbackFilters.setSampleRate (f);
+    return true;
 }
 
 void Quillbramble::updateParameters (Parameters p)

@@ -26,13 +26,17 @@ public:
 
     Quillbramble (Parameters, std::shared_ptr<ExchangeBuffer>);
 
-    // Sizes and clears the ring for a new rate; a rate the ring cannot be built for
-    // is ignored.
-    void prepare (int sampleRate);
+    // Sizes and clears the ring for a new rate. A rate the ring cannot be built for,
+    // or whose ring the memory cannot hold, leaves everything as it was and gives false.
+    bool prepare (int sampleRate);
 
     // The frames the ring is built with at a rate (eight seconds' worth), or 0 for a
     // rate prepare ignores whatever the memory.
     static int ringSlotsFor (int sampleRate) noexcept;
+
+    // False where even the constructor's ring could not be allocated: then no frame
+    // may be processed.
+    bool hasRing() const noexcept { return ring.getCapacity() > 0; }
 
     // Applies a record; called once per block, before its frames.
     void updateParameters (Parameters);

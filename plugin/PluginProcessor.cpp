@@ -41,7 +41,8 @@ QuillbrambleProcessor::QuillbrambleProcessor()
       engineParameters (startParameters),
       engine (engineParameters, exchangeBuffer),
       blockParameters (startParameters),
-      rawValues (findRawValues (valueTreeState))
+      rawValues (findRawValues (valueTreeState)),
+      ringReady (engine.hasRing())
 {
 }
 
@@ -57,8 +58,15 @@ void QuillbrambleProcessor::prepareToPlay (double sampleRate, int)
     if (! isUsableSampleRate (sampleRate))
         return;
 
-    engine.prepare (static_cast<int> (sampleRate));
+    // A usable rate whose ring the memory cannot hold leaves the old ring, at its old
+    // rate, which no block may play: until a prepare succeeds, every block is silence.
+    ringReady = engine.prepare (static_cast<int> (sampleRate));
     engine.updateParameters (engineParameters);
+}
+
+bool QuillbrambleProcessor::isReadyToPlay() const noexcept
+{
+    return ringReady;
 }
 
 void QuillbrambleProcessor::releaseResources()
@@ -109,6 +117,13 @@ void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // the layout are not ours and stay as they are.
     if (buffer.getNumChannels() < channels)
         return;
+
+    if (! ringReady)
+    {
+        for (int c = 0; c < channels; ++c)
+            buffer.clear (c, 0, buffer.getNumSamples());
+        return;
+    }
 
     const juce::ScopedNoDenormals noDenormals;
 

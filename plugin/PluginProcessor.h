@@ -21,6 +21,9 @@ public:
     const juce::String getName() const override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    // False after a prepare at a rate it can run at whose ring the memory could not
+    // hold: blocks are then silence until a prepare succeeds.
+    bool isReadyToPlay() const noexcept;
     void releaseResources() override;
 
     using AudioProcessor::processBlock;
@@ -72,6 +75,8 @@ private:
     // away, here: a longer block is processed in pieces of this length.
     static constexpr int monoPiece = 512;
     std::array<float, monoPiece> discardedRight {};
+
+    bool ringReady;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillbrambleProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "tools/DemoSignal.h"
+#include "tools/FreeMemory.h"
 #include "tools/OutputFile.h"
 #include "tools/Renderer.h"
 
@@ -50,6 +51,16 @@ void EditorSnapshot::requireKnownFormat (const juce::File& picture)
 
 void EditorSnapshot::write (QuillbrambleProcessor& processor, int size, const juce::File& picture)
 {
+    // The framework crashes drawing a picture whose memory it cannot have (in its edge
+    // tables), so that memory is asked for first: drawing takes some two and a half
+    // times the picture's own bytes (the tool peaks at 172 MB at 4096).
+    const auto bytes = 3 * static_cast<juce::int64> (size) * size * 4;
+
+    if (! FreeMemory::canAllocate (bytes))
+        juce::ConsoleApplication::fail ("cannot draw a picture of " + juce::String (size) + " x " + juce::String (size)
+                                        + ": drawing it takes " + juce::File::descriptionOfSizeInBytes (bytes)
+                                        + ", and that memory cannot be had");
+
     juce::MemoryOutputStream content;
 
     if (! formatFor (picture)->writeImageToStream (paintEditor (processor, size), content))

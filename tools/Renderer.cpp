@@ -28,6 +28,11 @@ juce::int64 Renderer::render (const Source& source, juce::int64 expectedSourceFr
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // The rate was checked, memory too, but what was free then may have gone since.
+    if (! processor.isReadyToPlay())
+        juce::ConsoleApplication::fail ("cannot render at " + juce::String (sampleRate) + " Hz: the memory for the "
+                                        "processor's eight-second ring cannot be had");
+
     for (juce::int64 position = 0;;)
     {
         block.setSize (numChannels, blockSize, false, false, true);

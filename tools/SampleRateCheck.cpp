@@ -1,24 +1,7 @@
 #include "tools/SampleRateCheck.h"
 
 #include "engine/Quillbramble.h"
-
-#include <limits>
-#include <new>
-
-namespace
-{
-// Asked of the allocator without touching the pages, and given back at once: what
-// the processor then asks for is there unless something else took it meanwhile.
-bool canAllocate (juce::int64 bytes)
-{
-    if (static_cast<juce::uint64> (bytes) > std::numeric_limits<size_t>::max())
-        return false;
-
-    auto* memory = ::operator new (static_cast<size_t> (bytes), std::nothrow);
-    ::operator delete (memory);
-    return memory != nullptr;
-}
-} // namespace
+#include "tools/FreeMemory.h"
 
 void SampleRateCheck::require (int sampleRate, const juce::File& source)
 {
@@ -38,7 +21,7 @@ void SampleRateCheck::require (int sampleRate, const juce::File& source)
     // Two channels of floats.
     const auto bytes = static_cast<juce::int64> (slots) * 2 * static_cast<juce::int64> (sizeof (float));
 
-    if (! canAllocate (bytes))
+    if (! FreeMemory::canAllocate (bytes))
         juce::ConsoleApplication::fail ("cannot render at " + rate + from + ": the processor's ring takes "
                                         + juce::File::descriptionOfSizeInBytes (bytes)
                                         + " at that rate, and that memory cannot be had");

@@ -135,7 +135,7 @@ TEST (Engine, StartsAt44100WithItsFiltersTuned)
     EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.left(), 0.0028414205f);
     EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.right(), 0.0070734033f);
 
-    e.engine.prepare (48000);
+    EXPECT_TRUE (e.engine.prepare (48000));
     EXPECT_EQ (ring.getCapacity(), 383999);
     EXPECT_EQ (ring.getWriteIndex(), 96000);
     EXPECT_FLOAT_EQ (QuillbrambleProbe::filters (e.engine).coefficient.left(), 0.0026111580f);
@@ -490,7 +490,7 @@ TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
         target.run (500, { 0.3f, -0.2f });
         twin.run (500, { 0.3f, -0.2f });
 
-        target.engine.prepare (rate);
+        EXPECT_FALSE (target.engine.prepare (rate)) << rate << " Hz";
         EXPECT_EQ (QuillbrambleProbe::ring (target.engine).getCapacity(), 352799) << rate << " Hz";
         for (int i = 0; i < 2000; ++i)
         {

@@ -1,4 +1,5 @@
 #include "tests/plugin/AllocationCounter.h"
+#include "tests/plugin/AllocationFailure.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,12 +11,24 @@ namespace
 thread_local bool counting = false;
 thread_local long newCount = 0;
 thread_local long mallocCount = 0;
+// Allocations through operator new of at least this many bytes fail; 0 for none.
+thread_local std::size_t failingFrom = 0;
 
-// Out of memory in a test binary ends the run rather than unwinding through it.
-void* orAbort (void* p) noexcept
+bool fails (std::size_t size) noexcept
+{
+    return failingFrom != 0 && size >= failingFrom;
+}
+
+// A failure a test asked for is thrown, as the standard operator new throws it; out of
+// memory otherwise ends the run rather than unwinding through it.
+void* orThrow (void* p, std::size_t size)
 {
     if (p == nullptr)
+    {
+        if (fails (size))
+            throw std::bad_alloc();
         std::abort();
+    }
     return p;
 }
 
@@ -23,16 +36,26 @@ void* allocate (std::size_t size) noexcept
 {
     if (counting)
         ++newCount;
-    return std::malloc (size == 0 ? 1 : size);
+    return fails (size) ? nullptr : std::malloc (size == 0 ? 1 : size);
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
 {
     if (counting)
         ++newCount;
-    return std::aligned_alloc (static_cast<std::size_t> (alignment), size == 0 ? 1 : size);
+    return fails (size) ? nullptr : std::aligned_alloc (static_cast<std::size_t> (alignment), size == 0 ? 1 : size);
 }
 } // namespace
+
+AllocationFailure::AllocationFailure (std::size_t bytes) noexcept
+{
+    failingFrom = bytes;
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    failingFrom = 0;
+}
 
 AllocationCounter::AllocationCounter() noexcept
 {
@@ -49,12 +72,12 @@ AllocationCounter::~AllocationCounter()
 long AllocationCounter::newCalls() const noexcept     { return newCount; }
 long AllocationCounter::mallocCalls() const noexcept  { return mallocCount; }
 
-void* operator new (std::size_t size)                                      { return orAbort (allocate (size)); }
-void* operator new[] (std::size_t size)                                    { return orAbort (allocate (size)); }
+void* operator new (std::size_t size)                                      { return orThrow (allocate (size), size); }
+void* operator new[] (std::size_t size)                                    { return orThrow (allocate (size), size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept      { return allocate (size); }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept    { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a)                  { return orAbort (allocateAligned (size, a)); }
-void* operator new[] (std::size_t size, std::align_val_t a)                { return orAbort (allocateAligned (size, a)); }
+void* operator new (std::size_t size, std::align_val_t a)                  { return orThrow (allocateAligned (size, a), size); }
+void* operator new[] (std::size_t size, std::align_val_t a)                { return orThrow (allocateAligned (size, a), size); }
 void operator delete (void* p) noexcept                                    { std::free (p); }
 void operator delete[] (void* p) noexcept                                  { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept                       { std::free (p); }

@@ -7,20 +7,6 @@ namespace
 {
 struct ToolAudioFiles : ToolTest {};
 
-// AddressSanitizer reserves its shadow memory as address space: under an address-space
-// limit a tool built with it (the sanitizer builds instrument every target) cannot start.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSpaceCanBeLimited = false;
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-constexpr bool addressSpaceCanBeLimited = false;
- #else
-constexpr bool addressSpaceCanBeLimited = true;
- #endif
-#else
-constexpr bool addressSpaceCanBeLimited = true;
-#endif
-
 const Values processing { { "dry_wet", 0.5f }, { "buffer_size", 0.01f } };
 
 // Noise as a file of that depth holds it, so that what the tool reads is known exactly.

@@ -113,3 +113,23 @@ TEST_F (ToolDemoAndSnapshot, SnapshotDrawsTheEditorAtTheSizeAsked)
     ASSERT_EQ (runTool ({ "snapshot", file ("one.png").getFullPathName(), "--size", "512" }).exitCode, 0);
     EXPECT_EQ (Heads (picture (file ("one.png"))).segmentBlack, (std::vector<bool> { true, false, false, false }));
 }
+
+// Short of memory for the picture asked for, the tool says so before it draws, where
+// the framework would crash drawing it, and writes nothing; a smaller one is drawn.
+TEST_F (ToolDemoAndSnapshot, SnapshotRefusesAPictureTheMemoryCannotHold)
+{
+    if (! addressSpaceCanBeLimited)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit an address-space limit";
+
+    // 200 MB of address space: the tool starts and draws 600 × 600 in under 30 MB,
+    // and 4096 × 4096 takes 215 MB.
+    const auto before = fileNames (folder);
+    const auto large = runToolWithLimit ("-v 200000", { "snapshot", file ("large.png").getFullPathName(), "--size", "4096" });
+    EXPECT_NE (large.exitCode, 0);
+    EXPECT_TRUE (large.output.contains ("cannot draw a picture of 4096 x 4096")) << large.output;
+    EXPECT_EQ (fileNames (folder), before);
+
+    const auto small = runToolWithLimit ("-v 200000", { "snapshot", file ("small.png").getFullPathName() });
+    EXPECT_EQ (small.exitCode, 0) << small.output;
+    EXPECT_EQ (picture (file ("small.png")).getWidth(), 600);
+}

@@ -48,6 +48,20 @@ inline Run runTool (const juce::StringArray& arguments)
     return runCommand (command);
 }
 
+// AddressSanitizer reserves its shadow memory as address space: under an address-space
+// limit a tool built with it (the sanitizer builds instrument every target) cannot start.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+inline constexpr bool addressSpaceCanBeLimited = false;
+ #else
+inline constexpr bool addressSpaceCanBeLimited = true;
+ #endif
+#else
+inline constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
 // The tool under a resource limit that bash's ulimit sets, such as "-f 1": files of at
 // most 1024 bytes, as on a disk that is full past them.
 inline Run runToolWithLimit (const juce::String& limit, const juce::StringArray& arguments)
