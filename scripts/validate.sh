@@ -104,6 +104,18 @@ juce_wrapper_finding() {
     esac
 }
 
+# Ours, on purpose: the maker has no homepage or mailbox to name, and the empty links
+# JUCE writes in their place resolve to the Turtle file itself (FinishLv2Turtle.cmake
+# leaves them out), which hosts then showed as the author's address.
+absent_author_link() {
+    local level=$1 title=$2 details=$3
+    case "$level/$title" in
+        "WARN/Plugin Author Email") [[ $details == "foaf:mbox not found" ]] ;;
+        "WARN/Plugin Author Homepage") [[ $details == "foaf:homepage not found" ]] ;;
+        *) false ;;
+    esac
+}
+
 lv2lint() {
     local log=$logs/lv2lint.log status=0 unexpected=0 level title details
     LV2_PATH="$(dirname "$lv2"):/usr/lib/lv2" xvfb-run -a "$validators/lv2lint" -Mpack "$lv2_uri" \
@@ -117,6 +129,8 @@ lv2lint() {
             echo "validate: lv2lint note: $title: $details"
         elif juce_wrapper_finding "$level" "$title" "$details"; then
             echo "validate: lv2lint $level \"$title\" is JUCE's LV2 wrapper's own, allowed: $details"
+        elif absent_author_link "$level" "$title" "$details"; then
+            echo "validate: lv2lint $level \"$title\": the maker names none, allowed: $details"
         else
             echo "validate: lv2lint $level \"$title\": $details" >&2
             unexpected=$((unexpected + 1))
