@@ -12,10 +12,29 @@ namespace
 // main thread wrote before publishing it and keeps until it takes it back.
 constexpr int numSlots = 8;
 
-// Ctrl-C, kill's default, and the terminal closing under a running render.
-constexpr int interrupts[] { SIGINT, SIGTERM, SIGHUP };
+// Every signal whose default action ends the process and that a handler can catch:
+// Ctrl-C and Ctrl-\, kill's default, the terminal closing, a CPU time limit, and the
+// rest. SIGPIPE and SIGXFSZ are ignored instead (tools/Main.cpp): their writes fail.
+constexpr int interrupts[] {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,
+    SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int maximumSignal = NSIG;
 char paths[numSlots][4096];
 std::atomic<bool> inUse[numSlots];
+// What each signal did before: restored for the signal raised again, so that it ends
+// the tool as it would have, or reaches a handler that was there first (the address
+// sanitizer's, for a fault).
+struct sigaction previousActions[maximumSignal];
 
 void removeAndRaise (int signalNumber)
 {
@@ -23,13 +42,13 @@ void removeAndRaise (int signalNumber)
         if (inUse[slot].load())
             ::unlink (paths[slot]);
 
-    std::signal (signalNumber, SIG_DFL);
+    ::sigaction (signalNumber, &previousActions[signalNumber], nullptr);
     std::raise (signalNumber);
 }
 
 void catchUnlessIgnored (int signalNumber)
 {
-    struct sigaction previous {};
+    auto& previous = previousActions[signalNumber];
     ::sigaction (signalNumber, nullptr, &previous);
 
     if (previous.sa_handler == SIG_IGN)

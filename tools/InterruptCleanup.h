@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Unfinished outputs that SIGINT, SIGTERM or SIGHUP removes before the tool ends the way
+// Unfinished outputs that any signal ending the tool removes (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGXCPU and every other one that can be caught) before the tool ends the way
 // the signal would have ended it, so that the shell sees the usual status (128 + N).
 class InterruptCleanup
 {

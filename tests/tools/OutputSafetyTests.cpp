@@ -180,12 +180,17 @@ TEST_F (ToolOutputSafety, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUm
     EXPECT_EQ (modeOf ("new.wav"), 0666 & ~mask);
 }
 
+// Every signal that ends the tool, from the terminal's (Ctrl-C, Ctrl-\\, the terminal
+// closing) to a CPU time limit's and a fault's, which a handler can catch.
 TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoes)
 {
     write (file ("long.wav"), "WAV", noise (2, 48000), 48000.0, 16);
 
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto signalNumber : ToolProcess::signalsSent)
     {
+        if (signalNumber == SIGPIPE)
+            continue;
+
         SCOPED_TRACE (signalNumber);
         const auto before = contentsOf (folder);
         // An hour of tail: far longer than the test waits.
@@ -213,5 +218,35 @@ TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoe
         ASSERT_TRUE (WIFSIGNALED (status)) << status;
         EXPECT_EQ (WTERMSIG (status), signalNumber);
         EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
+    }
+}
+
+// Error output that nobody can read, closed or a pipe whose reader has gone (stderr
+// into a `head` that has ended): the tool's warning about a file cut short goes
+// nowhere, and the render is finished and its file in place, with nothing left over.
+TEST_F (ToolOutputSafety, ErrorOutputThatNobodyReadsDoesNotEndARender)
+{
+    write (file ("whole.flac"), "FLAC", noise (2, 44100), 44100.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("whole.flac").loadFileAsData (bytes));
+    // Its header still gives every frame, so the tool has something to say.
+    file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() * 2 / 3);
+    ASSERT_TRUE (runTool ({ "render", path ("cut.flac"), path ("said.flac") }).output.contains ("its header gives"));
+
+    for (const auto errorOutput : { ToolProcess::ErrorOutput::closed, ToolProcess::ErrorOutput::brokenPipe })
+    {
+        SCOPED_TRACE (static_cast<int> (errorOutput));
+        file ("out.flac").deleteFile();
+        const auto before = fileNames (folder);
+        ToolProcess tool ({ "render", path ("cut.flac"), path ("out.flac") }, errorOutput);
+        const auto status = tool.wait();
+
+        ASSERT_TRUE (WIFEXITED (status)) << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        auto expected = before;
+        expected.add ("out.flac");
+        expected.sort (false);
+        EXPECT_EQ (fileNames (folder), expected);
+        EXPECT_EQ (read (file ("out.flac")).samples.getNumSamples(), read (file ("said.flac")).samples.getNumSamples());
     }
 }
