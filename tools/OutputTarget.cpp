@@ -31,6 +31,18 @@ bool isReadOnly (const juce::File& file, const struct stat& status)
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
         || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
 }
+
+// In a folder with the sticky bit, such as /tmp, only the owner of a file or of the
+// folder may rename over it (or root): a render would finish and then fail to put its
+// file in place, after any other output had been replaced already.
+bool isStuckToAnotherUser (const juce::File& file, const struct stat& status)
+{
+    struct stat folder {};
+    const auto user = ::geteuid();
+
+    return ::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &folder) == 0
+        && (folder.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folder.st_uid != user;
+}
 } // namespace
 
 juce::File OutputTarget::resolve (const juce::File& named)
@@ -55,6 +67,10 @@ juce::File OutputTarget::resolve (const juce::File& named)
 
     if (isReadOnly (file, status))
         ConsoleApplication::fail ("cannot write " + path + ": it is read-only");
+
+    if (isStuckToAnotherUser (file, status))
+        ConsoleApplication::fail ("cannot replace " + path + ": it belongs to another user, in a folder where only "
+                                  "its owner may replace it");
 
     return file;
 }

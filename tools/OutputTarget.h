@@ -4,7 +4,8 @@
 
 // The file that an output's name really stands for: a symbolic link is followed to the
 // file it names, so that the link stays and its target gets the new content. Fails
-// with a message when that is a folder or a read-only file, which are not replaced.
+// with a message when that is a folder or a read-only file, which are not replaced, or
+// another user's file in a sticky folder, which could not be replaced.
 class OutputTarget
 {
 public:

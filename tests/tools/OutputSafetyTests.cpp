@@ -250,3 +250,33 @@ TEST_F (ToolOutputSafety, ErrorOutputThatNobodyReadsDoesNotEndARender)
         EXPECT_EQ (read (file ("out.flac")).samples.getNumSamples(), read (file ("said.flac")).samples.getNumSamples());
     }
 }
+
+// Another user's file in a sticky folder, such as /tmp, which the tool run as somebody
+// else cannot rename over: refused before anything is rendered, so that the saved
+// state that would have been replaced first is left as it was.
+TEST_F (ToolOutputSafety, AFileItCouldNotReplaceIsRefusedBeforeEitherOutputIsReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users takes root";
+
+    constexpr uid_t nobody = 65534, someoneElse = 12345;
+    const auto sticky = file ("sticky");
+    ASSERT_TRUE (sticky.createDirectory());
+    ASSERT_EQ (::chmod (sticky.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto theirs = sticky.getChildFile ("theirs.wav"), mine = sticky.getChildFile ("mine.state");
+    ASSERT_TRUE (theirs.replaceWithText ("their audio") && mine.replaceWithText ("my earlier state"));
+    ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), someoneElse, someoneElse), 0);
+    ASSERT_EQ (::chown (mine.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+    ASSERT_EQ (::chmod (theirs.getFullPathName().toRawUTF8(), 0666), 0);
+
+    const auto before = fileNames (sticky);
+    const auto run = runCommand ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", QUILLBRAMBLE_TOOL,
+                                   "render", path ("in.wav"), theirs.getFullPathName(),
+                                   "--save-state", mine.getFullPathName() });
+
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("belongs to another user")) << run.output;
+    EXPECT_EQ (fileNames (sticky), before);
+    EXPECT_EQ (theirs.loadFileAsString(), "their audio");
+    EXPECT_EQ (mine.loadFileAsString(), "my earlier state");
+}
