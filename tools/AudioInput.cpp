@@ -1,5 +1,11 @@
 #include "tools/AudioInput.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using juce::ConsoleApplication;
 
 AudioInput::AudioInput (const juce::File& input)
@@ -13,11 +19,20 @@ AudioInput::AudioInput (const juce::File& input)
     if (! file.existsAsFile())
         ConsoleApplication::fail ("cannot find " + path);
 
-    // By content, not by the name's extension.
-    sndfile = sf_open (path.toRawUTF8(), SFM_READ, &info);
+    // By descriptor: libsndfile copies a path it opens itself into 1024 bytes, and
+    // the system takes longer ones. By content, not by the name's extension.
+    descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        ConsoleApplication::fail ("cannot read " + path + ": " + juce::String (std::strerror (errno)));
+
+    sndfile = sf_open_fd (descriptor, SFM_READ, &info, SF_FALSE);
 
     if (sndfile == nullptr)
+    {
+        ::close (descriptor);
         ConsoleApplication::fail ("cannot read " + path + ": " + sf_strerror (nullptr));
+    }
 
     if (info.channels < 1 || info.channels > 2)
         ConsoleApplication::fail (path + " has " + juce::String (info.channels)
@@ -28,6 +43,9 @@ AudioInput::~AudioInput()
 {
     if (sndfile != nullptr)
         sf_close (sndfile);
+
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 int AudioInput::getSampleRate() const

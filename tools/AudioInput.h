@@ -41,6 +41,7 @@ public:
 private:
     juce::File file;
     SF_INFO info {};
+    int descriptor = -1;
     SNDFILE* sndfile = nullptr;
     std::vector<float> interleaved;
     juce::String readError;

@@ -18,11 +18,21 @@ juce::String systemError()
     return std::strerror (errno);
 }
 
-// Hidden, beside the target, so that the rename stays on one file system.
+// Hidden, beside the target, so that the rename stays on one file system, and within
+// the folder's limit on a name's bytes, which the target's own name may reach: its name
+// is shortened, by whole characters, to leave room for the rest.
 juce::File temporaryName (const juce::File& target)
 {
-    return target.getSiblingFile ("." + target.getFileName() + "."
-                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+    const auto folder = target.getParentDirectory().getFullPathName();
+    const auto limit = ::pathconf (folder.toRawUTF8(), _PC_NAME_MAX);
+    const auto maximumBytes = static_cast<size_t> (limit > 0 ? limit : 255);
+    const auto tail = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+    auto name = target.getFileName();
+
+    while (name.isNotEmpty() && 1 + name.getNumBytesAsUTF8() + tail.getNumBytesAsUTF8() > maximumBytes)
+        name = name.dropLastCharacters (1);
+
+    return target.getSiblingFile ("." + name + tail);
 }
 } // namespace
 

@@ -39,6 +39,36 @@ TEST_F (ToolNamesAndNumbers, NamesAreTakenAsUtf8)
     EXPECT_TRUE (failed.output.contains ("cannot find " + missing)) << failed.output;
 }
 
+// Any name the file system takes: outputs whose names reach its limit of 255 bytes,
+// in ASCII and in three-byte characters, and an input whose path is past the 1023
+// bytes that libsndfile takes itself.
+TEST_F (ToolNamesAndNumbers, NamesAsLongAsTheFileSystemTakesWork)
+{
+    juce::String deep;
+    for (int level = 0; level < 6; ++level)
+        deep += juce::String::repeatedString ("d", 200) + "/";
+    const auto in = file (deep + "in.wav");
+    ASSERT_TRUE (in.getParentDirectory().createDirectory());
+    ASSERT_GT (in.getFullPathName().getNumBytesAsUTF8(), 1023u);
+    write (in, "WAV", noise (2, 1000), 44100.0, 16);
+
+    const juce::String names[] { juce::String::repeatedString ("a", 251) + ".wav",
+                                 juce::String::repeatedString (utf8 ("\xe9\x9f\xb3"), 83) + ".wav",
+                                 juce::String::repeatedString (utf8 ("\xe9\x9f\xb3"), 80) + "abc.wav" };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto out = file ("out").getChildFile (name);
+        ASSERT_TRUE (file ("out").createDirectory());
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (read (out).samples.getNumSamples(), 1000);
+        EXPECT_EQ (fileNames (file ("out")).joinIntoString (" "), name);
+        file ("out").deleteRecursively();
+    }
+}
+
 TEST_F (ToolNamesAndNumbers, ANumberTooSmallForAFloatIsTheNearestFloat)
 {
     write (file ("in.wav"), "WAV", noise (1, 1000), 44100.0, 16);
