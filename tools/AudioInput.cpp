@@ -3,10 +3,39 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cstdio>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using juce::ConsoleApplication;
+
+namespace
+{
+bool writeAll (int descriptor, const char* bytes, size_t count)
+{
+    while (count > 0)
+    {
+        const auto written = ::write (descriptor, bytes, count);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+
+        bytes += written;
+        count -= static_cast<size_t> (written);
+    }
+
+    return true;
+}
+} // namespace
 
 AudioInput::AudioInput (const juce::File& input)
     : file (input)
@@ -25,6 +54,11 @@ AudioInput::AudioInput (const juce::File& input)
 
     if (descriptor < 0)
         ConsoleApplication::fail ("cannot read " + path + ": " + juce::String (std::strerror (errno)));
+
+    struct stat status {};
+
+    if (::fstat (descriptor, &status) == 0 && ! S_ISREG (status.st_mode))
+        spoolStream();
 
     sndfile = sf_open_fd (descriptor, SFM_READ, &info, SF_FALSE);
 
@@ -46,6 +80,45 @@ AudioInput::~AudioInput()
 
     if (descriptor >= 0)
         ::close (descriptor);
+}
+
+// A pipe or a device cannot be measured or read twice, and libsndfile reads a stream
+// for the frames its header gives, none where the header leaves them open (as a CAF
+// written on the fly does). What the stream holds, to its end, goes into a temporary
+// file of its own, which is read instead, as a file of that length.
+void AudioInput::spoolStream()
+{
+    auto* spool = std::tmpfile();
+
+    if (spool == nullptr)
+        ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": no temporary file for the stream: "
+                                  + juce::String (std::strerror (errno)));
+
+    const auto spooled = ::dup (::fileno (spool));
+    std::fclose (spool);
+    char chunk[65536];
+
+    for (;;)
+    {
+        const auto got = ::read (descriptor, chunk, sizeof (chunk));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got == 0)
+            break;
+
+        if (got < 0 || ! writeAll (spooled, chunk, static_cast<size_t> (got)))
+        {
+            const juce::String reason (std::strerror (errno));
+            ::close (spooled);
+            ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": " + reason);
+        }
+    }
+
+    ::close (descriptor);
+    descriptor = spooled;
+    ::lseek (descriptor, 0, SEEK_SET);
 }
 
 int AudioInput::getSampleRate() const

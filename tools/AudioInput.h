@@ -39,6 +39,8 @@ public:
     const juce::File& getFile() const;
 
 private:
+    void spoolStream();
+
     juce::File file;
     SF_INFO info {};
     int descriptor = -1;

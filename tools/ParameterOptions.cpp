@@ -4,22 +4,67 @@
 #include "plugin/PluginProcessor.h"
 #include "tools/OutputFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 using juce::ConsoleApplication;
 
-void loadState (const juce::File& file, QuillbrambleProcessor& processor)
+// A saved state is some 400 bytes; one of its size limit is no state, and reading on
+// from something endless, such as /dev/zero, would take all the memory there is.
+constexpr size_t maximumStateBytes = 16 << 20;
+
+// Whatever the file is, a pipe or a device too, read to its end.
+juce::MemoryBlock readStateFile (const juce::File& file)
 {
-    juce::MemoryBlock block;
+    const auto path = file.getFullPathName();
 
     if (file.isDirectory())
-        ConsoleApplication::fail ("cannot read the state file " + file.getFullPathName() + ": it is a folder");
+        ConsoleApplication::fail ("cannot read the state file " + path + ": it is a folder");
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (block))
-        ConsoleApplication::fail ("cannot read the state file " + file.getFullPathName());
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        ConsoleApplication::fail ("cannot read the state file " + path + ": " + juce::String (std::strerror (errno)));
+
+    juce::MemoryBlock block;
+    char chunk[65536];
+
+    for (;;)
+    {
+        const auto got = ::read (descriptor, chunk, sizeof (chunk));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got == 0)
+            break;
+
+        if (got < 0 || block.getSize() + static_cast<size_t> (got) > maximumStateBytes)
+        {
+            const auto reason = got < 0 ? juce::String (std::strerror (errno))
+                                        : "it holds more than " + juce::File::descriptionOfSizeInBytes (maximumStateBytes)
+                                              + ", which no saved state does";
+            ::close (descriptor);
+            ConsoleApplication::fail ("cannot read the state file " + path + ": " + reason);
+        }
+
+        block.append (chunk, static_cast<size_t> (got));
+    }
+
+    ::close (descriptor);
+    return block;
+}
+
+void loadState (const juce::File& file, QuillbrambleProcessor& processor)
+{
+    const auto block = readStateFile (file);
 
     // The processor ignores a block it does not take, silently; one it takes replaces
     // its tree whole.
