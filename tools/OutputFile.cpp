@@ -40,11 +40,19 @@ OutputFile::OutputFile (const juce::File& named)
     : target (OutputTarget::resolve (named))
 {
     // Created as any new file is (0666 less the umask); an existing target's bits are
-    // carried over below.
+    // carried over below. The name is given to the signal handler before the file
+    // exists, so that no signal can come between the two and leave the file behind.
     do
     {
         temporary = temporaryName (target);
+        cleanupSlot = InterruptCleanup::add (temporary);
         descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (descriptor < 0)
+        {
+            InterruptCleanup::remove (cleanupSlot);
+            cleanupSlot = -1;
+        }
     } while (descriptor < 0 && errno == EEXIST);
 
     if (descriptor < 0)
@@ -52,7 +60,6 @@ OutputFile::OutputFile (const juce::File& named)
 
     try
     {
-        cleanupSlot = InterruptCleanup::add (temporary);
         struct stat existing {};
 
         if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
