@@ -136,6 +136,17 @@ SoundFileFormat AudioInput::getFormat() const
     return SoundFileFormat (info.format);
 }
 
+std::vector<int> AudioInput::getChannelMap() const
+{
+    std::vector<int> map (static_cast<size_t> (info.channels));
+    const auto bytes = static_cast<int> (map.size() * sizeof (int));
+
+    if (sf_command (sndfile, SFC_GET_CHANNEL_MAP_INFO, map.data(), bytes) == SF_FALSE)
+        map.clear();
+
+    return map;
+}
+
 juce::int64 AudioInput::getLengthInFrames() const
 {
     return info.frames;

@@ -21,6 +21,10 @@ public:
     int getNumChannels() const;
     SoundFileFormat getFormat() const;
 
+    // The speakers the channels are for, as libsndfile names them (SF_CHANNEL_MAP_...),
+    // where the file says; empty where it does not.
+    std::vector<int> getChannelMap() const;
+
     // The frames the header gives, as far as the file's size bears them out.
     juce::int64 getLengthInFrames() const;
 

@@ -41,6 +41,11 @@ const juce::File& checked (const juce::File& target, const SoundFileFormat& form
         ConsoleApplication::fail (path + " must end in " + format.getExtensions().joinIntoString (" or ")
                                   + ": it is written as a " + format.getName() + " file");
 
+    // libsndfile writes integer PCM as plain AIFF, never as AIFF-C, whatever its input was.
+    if (target.hasFileExtension (".aifc") && format.getName() == "AIFF" && format.getIntegerBits() > 0)
+        ConsoleApplication::fail (path + " would be written as a plain AIFF file, not AIFF-C, as libsndfile writes "
+                                  + format.getEncodingName() + ": give it a name that ends in .aiff or .aif");
+
     auto info = infoFor (format, sampleRate, numChannels);
 
     if (sf_format_check (&info) == 0)
@@ -66,7 +71,7 @@ int toInteger (float sample, int bits)
 } // namespace
 
 AudioOutput::AudioOutput (const juce::File& target, const SoundFileFormat& formatToWrite, int sampleRate,
-                          int channels, juce::int64 expectedFrames)
+                          int channels, juce::int64 expectedFrames, const std::vector<int>& channelMap)
     : format (formatToWrite),
       file (checked (target, formatToWrite, sampleRate, channels, expectedFrames)),
       io (callbacks()),
@@ -80,6 +85,15 @@ AudioOutput::AudioOutput (const juce::File& target, const SoundFileFormat& forma
 
     // Encodings that take floats wrap around past full scale unless told to clip.
     sf_command (sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    // Before the first frame, which writes the header.
+    auto map = channelMap;
+
+    if (! map.empty()
+        && sf_command (sndfile, SFC_SET_CHANNEL_MAP_INFO, map.data(), static_cast<int> (map.size() * sizeof (int))) == SF_FALSE)
+        ConsoleApplication::fail ("cannot write " + file.getTarget().getFullPathName() + " with the speaker positions "
+                                  "of its input's channels: libsndfile does not write them in a " + format.getName()
+                                  + " file");
 }
 
 AudioOutput::~AudioOutput()

@@ -79,8 +79,16 @@ void Commands::render (const juce::ArgumentList& arguments)
     SampleRateCheck::require (input.getSampleRate(), input.getFile());
     const auto numChannels = input.getNumChannels();
     const auto tailFrames = std::llround (tailSeconds * input.getSampleRate());
+    const auto channelMap = input.getChannelMap();
+
+    // An extensible WAV may name no speakers at all (a channel mask of 0), which
+    // libsndfile reads as no map and would write as the default one.
+    if (channelMap.empty() && (input.getFormat().getCode() & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX)
+        juce::ConsoleApplication::fail ("cannot render " + input.getFile().getFullPathName() + ": its channels name no "
+                                        "speaker positions (a channel mask of 0), which libsndfile cannot write back");
+
     AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,
-                        input.getLengthInFrames() + tailFrames);
+                        input.getLengthInFrames() + tailFrames, channelMap);
     // Only parameters are saved, and rendering changes none.
     const auto state = ParameterOptions::writeState (commandLine, "save-state", processor);
 

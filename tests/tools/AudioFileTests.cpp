@@ -202,3 +202,44 @@ TEST_F (ToolAudioFiles, WhatTheInputsFormatCannotHoldIsRefusedBeforeRendering)
     EXPECT_TRUE (run.output.contains ("1080000100 frames are more than a WAV file holds")) << run.output;
     EXPECT_EQ (fileNames (folder), before);
 }
+
+// The output's format is the input's: the speakers an extensible WAV names come out as
+// they went in, and what libsndfile cannot write back (no speakers named at all, or
+// AIFF-C of plain PCM under an .aifc name) is refused before anything is rendered.
+TEST_F (ToolAudioFiles, TheOutputKeepsTheInputsChannelMapOrIsRefused)
+{
+    struct Row { juce::uint32 mask; int channels; bool rendered; };
+    const Row rows[] { { 0x3, 2, true }, { 0x30, 2, true }, { 0x600, 2, true }, { 0x4, 1, true }, { 0x0, 2, false } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String::toHexString (static_cast<int> (row.mask)));
+        wavbytes::Layout layout;
+        layout.channelMask = row.mask;
+        wavbytes::write (file ("in.wav"), noise (row.channels, 1000), layout);
+        file ("out.wav").deleteFile();
+        const auto before = fileNames (folder);
+
+        const auto run = runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() });
+
+        if (row.rendered)
+        {
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_EQ (wavbytes::read (file ("out.wav")).layout.channelMask, row.mask);
+        }
+        else
+        {
+            EXPECT_NE (run.exitCode, 0);
+            EXPECT_TRUE (run.output.contains ("name no speaker positions")) << run.output;
+            EXPECT_EQ (fileNames (folder), before);
+        }
+    }
+
+    write (file ("in.aiff"), "AIFF", noise (2, 1000), 44100.0, 16);
+    const auto before = fileNames (folder);
+    const auto named = runTool ({ "render", file ("in.aiff").getFullPathName(), file ("out.aifc").getFullPathName() });
+    EXPECT_NE (named.exitCode, 0);
+    EXPECT_TRUE (named.output.contains ("would be written as a plain AIFF file, not AIFF-C")) << named.output;
+    EXPECT_EQ (fileNames (folder), before);
+    EXPECT_EQ (runTool ({ "render", file ("in.aiff").getFullPathName(), file ("out.aif").getFullPathName() }).exitCode, 0);
+}

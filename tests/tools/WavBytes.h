@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <optional>
 
 // WAV files written and read byte by byte, as the format describes them, so that a
 // test can make what a library would refuse to write (a header that lies, a rate no
@@ -16,6 +17,8 @@ struct Layout
     bool floatingPoint = false;
     // The data chunk's size as the header gives it; -1 for the true size.
     juce::int64 declaredDataBytes = -1;
+    // The speakers of a WAVE_FORMAT_EXTENSIBLE header; none for the plain header.
+    std::optional<juce::uint32> channelMask;
 };
 
 inline void putSample (juce::MemoryOutputStream& out, float sample, const Layout& layout)
@@ -52,17 +55,31 @@ inline juce::MemoryBlock make (const juce::AudioBuffer<float>& samples, const La
     const auto blockAlign = samples.getNumChannels() * layout.bits / 8;
     const auto declared = layout.declaredDataBytes >= 0 ? layout.declaredDataBytes
                                                          : static_cast<juce::int64> (data.getDataSize());
+    const auto tag = static_cast<short> (layout.floatingPoint ? 3 : 1);
+    const auto formatBytes = layout.channelMask ? 40 : 16;
     juce::MemoryOutputStream file;
     file.write ("RIFF", 4);
-    file.writeInt (static_cast<int> (std::min<juce::int64> (0xFFFFFFFFLL, 4 + 24 + 8 + declared)));
+    file.writeInt (static_cast<int> (std::min<juce::int64> (0xFFFFFFFFLL, 4 + 8 + formatBytes + 8 + declared)));
     file.write ("WAVEfmt ", 8);
-    file.writeInt (16);
-    file.writeShort (static_cast<short> (layout.floatingPoint ? 3 : 1));
+    file.writeInt (formatBytes);
+    file.writeShort (layout.channelMask ? static_cast<short> (0xFFFE) : tag);
     file.writeShort (static_cast<short> (samples.getNumChannels()));
     file.writeInt (layout.sampleRate);
     file.writeInt (static_cast<int> (static_cast<juce::int64> (layout.sampleRate) * blockAlign));
     file.writeShort (static_cast<short> (blockAlign));
     file.writeShort (static_cast<short> (layout.bits));
+
+    if (layout.channelMask)
+    {
+        // Its size, the valid bits, the mask, and the sub-format: the plain tag in the
+        // standard GUID's first bytes.
+        file.writeShort (22);
+        file.writeShort (static_cast<short> (layout.bits));
+        file.writeInt (static_cast<int> (*layout.channelMask));
+        file.writeShort (tag);
+        file.write ("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+    }
+
     file.write ("data", 4);
     file.writeInt (static_cast<int> (static_cast<juce::uint32> (declared)));
     file << data.getMemoryBlock();
@@ -123,8 +140,17 @@ inline Content read (const juce::File& file)
             content.layout.sampleRate = in.readInt();
             in.skipNextBytes (6);
             content.layout.bits = in.readShort();
-            // The extensible header's sub-format begins with the plain tag.
-            const auto subTag = tag == 0xFFFE ? (in.skipNextBytes (8), static_cast<juce::uint16> (in.readShort())) : tag;
+            auto subTag = tag;
+
+            // The extensible header: its size and valid bits, the mask, then a sub-format
+            // that begins with the plain tag.
+            if (tag == 0xFFFE)
+            {
+                in.skipNextBytes (4);
+                content.layout.channelMask = static_cast<juce::uint32> (in.readInt());
+                subTag = static_cast<juce::uint16> (in.readShort());
+            }
+
             content.layout.floatingPoint = subTag == 3;
         }
         else if (juce::String (id) == "data")
