@@ -9,24 +9,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int main (int argc, char* argv[])
+namespace
 {
-    // A standard descriptor the caller left closed is opened on /dev/null, so that no
-    // file the tool opens takes its number and gets the messages meant for it.
+// Before any static initialiser runs: the framework's Debug build prints its version
+// from one.
+// - A standard descriptor the caller left closed is opened on /dev/null, so that no
+//   file the tool opens takes its number and gets the messages meant for it.
+// - A write past the file size limit fails as a write, which the tool reports and
+//   cleans up after, instead of ending the tool with a core dump; a write to a pipe
+//   nobody reads (stderr into a `head` that has gone) fails too, and a message that
+//   cannot be shown does not end a render.
+__attribute__ ((constructor (101))) void prepareTheStandardDescriptors()
+{
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor)
         if (::fcntl (descriptor, F_GETFD) == -1)
             ::open ("/dev/null", O_RDWR);
 
-    // The editor's timer and components need the message manager, also without a display.
-    const juce::ScopedJuceInitialiser_GUI gui;
-    InterruptCleanup::install();
-
-    // A write past the file size limit then fails as a write, which the tool reports
-    // and cleans up after, instead of ending the tool with a core dump; a write to a
-    // pipe nobody reads (stderr into a `head` that has gone) fails too, and a message
-    // that cannot be shown does not end a render.
     std::signal (SIGXFSZ, SIG_IGN);
     std::signal (SIGPIPE, SIG_IGN);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    InterruptCleanup::install();
+
+    // The editor's timer and components need the message manager, also without a display.
+    const juce::ScopedJuceInitialiser_GUI gui;
 
     // The usage text is the tool's own, so the commands carry no descriptions.
     juce::ConsoleApplication app;

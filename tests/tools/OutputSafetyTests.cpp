@@ -188,7 +188,8 @@ TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoe
 
     for (const auto signalNumber : ToolProcess::signalsSent)
     {
-        if (signalNumber == SIGPIPE)
+        // A fault is AddressSanitizer's to report, with a status of its own.
+        if (signalNumber == SIGPIPE || (signalNumber == SIGSEGV && builtWithAddressSanitizer))
             continue;
 
         SCOPED_TRACE (signalNumber);

@@ -48,19 +48,22 @@ inline Run runTool (const juce::StringArray& arguments)
     return runCommand (command);
 }
 
-// AddressSanitizer reserves its shadow memory as address space: under an address-space
-// limit a tool built with it (the sanitizer builds instrument every target) cannot start.
+// Whether the tool, like every target of the sanitizer builds, carries AddressSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool addressSpaceCanBeLimited = false;
+inline constexpr bool builtWithAddressSanitizer = true;
 #elif defined(__has_feature)
  #if __has_feature(address_sanitizer)
-inline constexpr bool addressSpaceCanBeLimited = false;
+inline constexpr bool builtWithAddressSanitizer = true;
  #else
-inline constexpr bool addressSpaceCanBeLimited = true;
+inline constexpr bool builtWithAddressSanitizer = false;
  #endif
 #else
-inline constexpr bool addressSpaceCanBeLimited = true;
+inline constexpr bool builtWithAddressSanitizer = false;
 #endif
+
+// AddressSanitizer reserves its shadow memory as address space: under an address-space
+// limit a tool built with it cannot start.
+inline constexpr bool addressSpaceCanBeLimited = ! builtWithAddressSanitizer;
 
 // The tool under a resource limit that bash's ulimit sets, such as "-f 1": files of at
 // most 1024 bytes, as on a disk that is full past them.
