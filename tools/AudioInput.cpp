@@ -1,41 +1,16 @@
 #include "tools/AudioInput.h"
 
-#include <cerrno>
-#include <cstring>
+#include "tools/DescriptorIo.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using juce::ConsoleApplication;
-
-namespace
-{
-bool writeAll (int descriptor, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto written = ::write (descriptor, bytes, count);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-        {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-
-        bytes += written;
-        count -= static_cast<size_t> (written);
-    }
-
-    return true;
-}
-} // namespace
 
 AudioInput::AudioInput (const juce::File& input)
     : file (input)
@@ -96,24 +71,13 @@ void AudioInput::spoolStream()
 
     const auto spooled = ::dup (::fileno (spool));
     std::fclose (spool);
-    char chunk[65536];
 
-    for (;;)
+    if (! DescriptorIo::readToEnd (descriptor, [spooled] (const char* bytes, size_t count)
+                                   { return DescriptorIo::writeAll (spooled, bytes, count); }))
     {
-        const auto got = ::read (descriptor, chunk, sizeof (chunk));
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got == 0)
-            break;
-
-        if (got < 0 || ! writeAll (spooled, chunk, static_cast<size_t> (got)))
-        {
-            const juce::String reason (std::strerror (errno));
-            ::close (spooled);
-            ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": " + reason);
-        }
+        const juce::String reason (std::strerror (errno));
+        ::close (spooled);
+        ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": " + reason);
     }
 
     ::close (descriptor);

@@ -1,5 +1,6 @@
 #include "tools/OutputFile.h"
 
+#include "tools/DescriptorIo.h"
 #include "tools/InterruptCleanup.h"
 #include "tools/OutputTarget.h"
 
@@ -105,24 +106,10 @@ juce::int64 OutputFile::write (const void* data, juce::int64 bytes) noexcept
     if (failure.isNotEmpty())
         return 0;
 
-    const auto* from = static_cast<const char*> (data);
-    auto left = bytes;
-
-    while (left > 0)
+    if (! DescriptorIo::writeAll (descriptor, data, static_cast<size_t> (bytes)))
     {
-        const auto written = ::write (descriptor, from, static_cast<size_t> (left));
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-        {
-            keepFailure ("write failed");
-            return 0;
-        }
-
-        from += written;
-        left -= written;
+        keepFailure ("write failed");
+        return 0;
     }
 
     return bytes;

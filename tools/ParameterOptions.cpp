@@ -2,6 +2,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "tools/DescriptorIo.h"
 #include "tools/OutputFile.h"
 
 #include <cerrno>
@@ -34,31 +35,27 @@ juce::MemoryBlock readStateFile (const juce::File& file)
         ConsoleApplication::fail ("cannot read the state file " + path + ": " + juce::String (std::strerror (errno)));
 
     juce::MemoryBlock block;
-    char chunk[65536];
-
-    for (;;)
+    auto tooLarge = false;
+    const auto read = DescriptorIo::readToEnd (descriptor, [&block, &tooLarge] (const char* bytes, size_t count)
     {
-        const auto got = ::read (descriptor, chunk, sizeof (chunk));
+        tooLarge = block.getSize() + count > maximumStateBytes;
 
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (! tooLarge)
+            block.append (bytes, count);
 
-        if (got == 0)
-            break;
-
-        if (got < 0 || block.getSize() + static_cast<size_t> (got) > maximumStateBytes)
-        {
-            const auto reason = got < 0 ? juce::String (std::strerror (errno))
-                                        : "it holds more than " + juce::File::descriptionOfSizeInBytes (maximumStateBytes)
-                                              + ", which no saved state does";
-            ::close (descriptor);
-            ConsoleApplication::fail ("cannot read the state file " + path + ": " + reason);
-        }
-
-        block.append (chunk, static_cast<size_t> (got));
-    }
-
+        return ! tooLarge;
+    });
+    const juce::String error (std::strerror (errno));
     ::close (descriptor);
+
+    if (tooLarge)
+        ConsoleApplication::fail ("cannot read the state file " + path + ": it holds more than "
+                                  + juce::File::descriptionOfSizeInBytes (maximumStateBytes)
+                                  + ", which no saved state does");
+
+    if (! read)
+        ConsoleApplication::fail ("cannot read the state file " + path + ": " + error);
+
     return block;
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/host/HostedState.h"
 #include "tests/host/PluginHost.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -154,13 +155,6 @@ struct HostedPluginTest : testing::TestWithParam<Format>
             for (int i = 0; i < blockSize; ++i)
                 differences += ours.getSample (c, i) != theirs.getSample (c, i);
         return differences;
-    }
-
-    static void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
     }
 
     juce::MemoryBlock hostedPluginBlock()
@@ -502,7 +496,7 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
     {
         SCOPED_TRACE (length);
         juce::AudioBuffer<float> theirs (2, length);
-        fillWithNoise (theirs, random);
+        harness::fillNoise (theirs, random);
         juce::AudioBuffer<float> ours (theirs);
 
         processHosted (theirs);
