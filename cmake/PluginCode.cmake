@@ -29,18 +29,12 @@ endfunction()
 # include folders and definitions, and reuse its precompiled header.
 function (quillbramble_use_plugin_code target)
     target_link_libraries (${target} PRIVATE Quillbramble)
-    target_include_directories (${target} PRIVATE
-        ${PROJECT_SOURCE_DIR}
-        $<TARGET_PROPERTY:Quillbramble,INCLUDE_DIRECTORIES>)
+    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:Quillbramble,INCLUDE_DIRECTORIES>)
     target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:Quillbramble,COMPILE_DEFINITIONS>)
     # The header was compiled for the shared code: a target that reuses it is compiled
-    # as that code is, with hidden symbols and position-independent (-fPIC, where an
-    # executable's default is -fPIE), or the compiler refuses the header.
+    # as that code is, position-independent (-fPIC, where an executable's default is
+    # -fPIE), or the compiler refuses the header.
     target_precompile_headers (${target} REUSE_FROM Quillbramble)
-    set_target_properties (${target} PROPERTIES
-        C_VISIBILITY_PRESET hidden
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
     if (NOT MSVC)
         target_compile_options (${target} PRIVATE -fPIC)
     endif()

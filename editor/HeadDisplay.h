@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/RingLayout.h"
-#include "plugin/ExchangeBuffer.h"
+#include "engine/ExchangeBuffer.h"
 
 #include <juce_graphics/juce_graphics.h>
 

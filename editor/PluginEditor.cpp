@@ -97,3 +97,15 @@ void QuillbrambleEditor::timerCallback()
 {
     repaint();
 }
+
+// The processor's window is made here, with the editor, so that the processor's side
+// never includes the editor's.
+juce::AudioProcessorEditor* QuillbrambleProcessor::createEditor()
+{
+    return new QuillbrambleEditor (*this);
+}
+
+bool QuillbrambleProcessor::hasEditor() const
+{
+    return true;
+}

@@ -4,7 +4,7 @@
 #include "editor/EmptyKnob.h"
 #include "editor/RingLayout.h"
 #include "editor/circleSlider.h"
-#include "plugin/ExchangeBuffer.h"
+#include "engine/ExchangeBuffer.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -4,7 +4,7 @@
 #include "engine/OnePoleFilter.h"
 #include "engine/RingBuffer.h"
 #include "engine/Stereo.h"
-#include "plugin/ExchangeBuffer.h"
+#include "engine/ExchangeBuffer.h"
 
 #include <array>
 #include <cstddef>

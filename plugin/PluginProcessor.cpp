@@ -1,6 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "plugin/StateBlock.h"
 #include "plugin/StateRestore.h"
 
@@ -173,16 +172,6 @@ bool QuillbrambleProcessor::producesMidi() const
 bool QuillbrambleProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* QuillbrambleProcessor::createEditor()
-{
-    return new QuillbrambleEditor (*this);
-}
-
-bool QuillbrambleProcessor::hasEditor() const
-{
-    return true;
 }
 
 int QuillbrambleProcessor::getNumPrograms()

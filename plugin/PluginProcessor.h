@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Quillbramble.h"
-#include "plugin/ExchangeBuffer.h"
+#include "engine/ExchangeBuffer.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +34,7 @@ public:
     bool producesMidi() const override;
     bool isMidiEffect() const override;
 
+    // Defined with the editor (editor/PluginEditor.cpp): this side does not include it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

@@ -1,0 +1,31 @@
+# The code's rooms, each seeing only those below it: engine <- plugin <- editor <- tools
+# (tests and benchmarks see them all). Fails on an include that runs back up, and on any
+# framework header in the engine, which is plain C++.
+# cmake -DSOURCE_DIR=<project> -P CheckIncludeRooms.cmake
+cmake_minimum_required (VERSION 3.22)
+set (rooms engine plugin editor tools)
+set (faults)
+foreach (room IN LISTS rooms)
+    list (FIND rooms ${room} rank)
+    math (EXPR last "${rank} + 1")
+    list (SUBLIST rooms 0 ${last} visible)
+    file (GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${room}/*.h" "${SOURCE_DIR}/${room}/*.cpp")
+    foreach (source IN LISTS sources)
+        file (STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include")
+        foreach (line IN LISTS includes)
+            if (line MATCHES "#[ \t]*include[ \t]*\"([a-z]+)/")
+                set (target_room ${CMAKE_MATCH_1})
+                if (target_room IN_LIST rooms AND NOT target_room IN_LIST visible)
+                    list (APPEND faults "${source}: ${line} (${room} does not see ${target_room})")
+                endif()
+            elseif (room STREQUAL "engine" AND line MATCHES "<juce")
+                list (APPEND faults "${source}: ${line} (the engine is plain C++)")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if (faults)
+    list (JOIN faults "\n  " listed)
+    message (FATAL_ERROR "Includes against the rooms' order:\n  ${listed}")
+endif()
