@@ -56,7 +56,6 @@ public:
     }
 
     float position (std::size_t k) const noexcept   { return positions[k]; }
-    float speed (std::size_t k) const noexcept      { return speeds[k]; }
 
     static float weightFor (float speed) noexcept
     {

@@ -24,13 +24,8 @@ struct OnePoleFilter
         complement = Stereo (1.0f) - coefficient;
     }
 
-    Stereo highPass (Stereo input) noexcept
-    {
-        return highPass (input, state);
-    }
-
-    // With the low-pass memory held by the caller, for a run of frames that keeps it
-    // in a local.
+    // The low-pass memory is the caller's, for a run of frames that keeps it in a
+    // local; `state` is where it rests between runs.
     Stereo highPass (Stereo input, Stereo& memory) const noexcept
     {
         memory = coefficient * input + complement * memory;

@@ -149,9 +149,9 @@ template <int headCount, bool frozen>
 std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
 {
     auto m = e.motion();
-    const auto out = e.frame<headCount, frozen> (m, Stereo (input));
+    const auto out = e.frame<headCount, frozen> (m, Stereo (input[0], input[1]));
     e.setMotion (m);
-    return out.toArray();
+    return { out.left(), out.right() };
 }
 
 template <int headCount, bool frozen>

@@ -25,16 +25,10 @@ public:
     int getWriteIndex() const noexcept        { return writeIndex; }
     void setWriteIndex (int index) noexcept   { writeIndex = index; }
 
-    // Moves the write index on, then writes the frame there: the index always
-    // names the newest slot.
-    void write (float leftValue, float rightValue) noexcept
-    {
-        writeIndex = static_cast<int> (writeAfter (writeIndex, leftValue, rightValue));
-    }
-
-    // Writes the frame into the slot after `index` and returns that slot, for a run
-    // of frames that keeps the write index in a local, as wide as an address so that
-    // it indexes the ring without a sign extension per frame.
+    // Writes the frame into the slot after `index` and returns that slot: the write
+    // index always names the newest slot. For a run of frames that keeps the write
+    // index in a local, as wide as an address so that it indexes the ring without a
+    // sign extension per frame.
     std::ptrdiff_t writeAfter (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
     {
         if (++index == capacity)

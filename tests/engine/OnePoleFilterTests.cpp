@@ -21,11 +21,13 @@ std::array<float, 2> gainAt (double hz, float rate)
     for (int i = 0; i < frames; ++i)
     {
         const auto x = static_cast<float> (std::sin (2.0 * 3.14159265358979323846 * hz * i / rate));
-        const auto y = filters.highPass (Stereo (x)).toArray();
+        const auto y = filters.highPass (Stereo (x), filters.state);
 
         if (i >= frames - static_cast<int> (rate))
-            for (size_t c = 0; c < 2; ++c)
-                peak[c] = std::max (peak[c], std::abs (y[c]));
+        {
+            peak[0] = std::max (peak[0], std::abs (y.left()));
+            peak[1] = std::max (peak[1], std::abs (y.right()));
+        }
     }
 
     return peak;

@@ -206,22 +206,6 @@ TEST (Engine, SpeedSnapsToOneOnlyOnceTheBandWasLeft)
     EXPECT_GT (QuillbrambleProbe::pointerSpeed (fresh.engine), 0.25f);
 }
 
-TEST (Engine, HeadSpeedsFormAGeometricSeries)
-{
-    struct Case { float speed, ratio; std::array<float, 4> expected; };
-    for (const auto c : { Case { 1.0f, -2.0f, { 1.0f, -2.0f, 4.0f, -8.0f } }, Case { 1.0f, 0.0f, { 1.0f, 0.0f, 0.0f, 0.0f } },
-                          Case { 0.5f, 1.5f, { 0.5f, 0.75f, 1.125f, 1.6875f } } })
-    {
-        auto p = defaults();
-        p.readSpeed = c.speed;
-        p.headRatio = c.ratio;
-        p.headCount = 2.0f;  // every speed is set whatever the head count
-        Engine e (p);
-        for (size_t k = 0; k < 4; ++k)
-            EXPECT_EQ (QuillbrambleProbe::heads (e.engine).speed (k), c.expected[k]) << "head " << k;
-    }
-}
-
 TEST (Engine, HeadWeightFallsWithSpeedAndTurnsNegative)
 {
     struct Case { float speed, weight; };

@@ -13,6 +13,12 @@ float read (const RingBuffer& ring, RingBuffer::Channel channel, double position
 {
     return RingBuffer::interpolate (ring.channelData (channel), position);
 }
+
+// A frame written as the engine writes it, the write index kept in the ring.
+void write (RingBuffer& ring, float left, float right)
+{
+    ring.setWriteIndex (static_cast<int> (ring.writeAfter (ring.getWriteIndex(), left, right)));
+}
 } // namespace
 
 TEST (RingBuffer, UsesOneSlotLessThanItsArraysAndStartsCleared)
@@ -20,7 +26,7 @@ TEST (RingBuffer, UsesOneSlotLessThanItsArraysAndStartsCleared)
     RingBuffer ring (8 * 44100);
     EXPECT_EQ (ring.getCapacity(), 352799);
 
-    ring.write (0.5f, -0.5f);
+    write (ring, 0.5f, -0.5f);
     ASSERT_TRUE (ring.resize (8 * 48000));
     EXPECT_EQ (ring.getCapacity(), 383999);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 1), 0.0f);
@@ -32,12 +38,12 @@ TEST (RingBuffer, WriteMovesTheIndexFirstAndWrapsAtCapacity)
     RingBuffer ring (5);  // capacity 4
     ring.setWriteIndex (2);
 
-    ring.write (0.1f, 0.2f);
+    write (ring, 0.1f, 0.2f);
     EXPECT_EQ (ring.getWriteIndex(), 3);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 3), 0.1f);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, 3), 0.2f);
 
-    ring.write (0.3f, 0.4f);
+    write (ring, 0.3f, 0.4f);
     EXPECT_EQ (ring.getWriteIndex(), 0);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 0), 0.3f);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::right, 0), 0.4f);
@@ -48,7 +54,7 @@ TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
     RingBuffer ring (5);  // capacity 4: slots 0..3
     ring.setWriteIndex (3);
     for (auto v : { 1.0f, 0.0f, 0.0f, -1.0f })  // slots 0, 1, 2, 3
-        ring.write (v, -v);
+        write (ring, v, -v);
 
     EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 2.25), -0.25f);
     EXPECT_EQ (QuillbrambleProbe::slot (ring, RingBuffer::left, 1), 0.0f);
@@ -59,12 +65,12 @@ TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
     EXPECT_FLOAT_EQ (read (ring, RingBuffer::right, 3.75), -0.5f);
 
     // Overwriting slot 0 is seen by a read across the end.
-    ring.write (0.0f, 0.0f);
-    ring.write (0.0f, 0.0f);
-    ring.write (0.0f, 0.0f);
-    ring.write (0.5f, 0.5f);
+    write (ring, 0.0f, 0.0f);
+    write (ring, 0.0f, 0.0f);
+    write (ring, 0.0f, 0.0f);
+    write (ring, 0.5f, 0.5f);
     ASSERT_EQ (ring.getWriteIndex(), 3);
-    ring.write (-0.5f, 0.25f);
+    write (ring, -0.5f, 0.25f);
     ASSERT_EQ (ring.getWriteIndex(), 0);
     EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 3.5), 0.0f);
     EXPECT_FLOAT_EQ (read (ring, RingBuffer::right, 3.5), 0.375f);

@@ -21,8 +21,6 @@ constexpr auto runTime = std::chrono::seconds (2);
 constexpr auto timeLimit = std::chrono::seconds (120);
 constexpr int audioBlock = 64;
 
-const char* const parameterIds[] { "dry_wet", "read_speed", "buffer_size", "feedback", "read_offset", "head_ratio", "nb_head" };
-
 // Automation as a host's wrapper delivers it: the value set, then the listeners told.
 void automate (QuillbrambleProcessor& processor, const char* id, float normalised)
 {
@@ -74,8 +72,9 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
 
     while (goOn())
     {
-        for (const auto* id : parameterIds)
+        for (const auto& definition : parameters::table)
         {
+            const auto* id = definition.id;
             const auto roll = random.nextInt (10);
             automate (processor, id, roll == 0 ? 1.0f : roll == 1 ? 0.0f : random.nextFloat());
         }
@@ -93,8 +92,9 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
     }
 
     std::map<std::string, float> last;
-    for (const auto* id : parameterIds)
+    for (const auto& definition : parameters::table)
     {
+        const auto* id = definition.id;
         const auto normalised = random.nextFloat();
         automate (processor, id, normalised);
         last[id] = harness::parameter (processor, id).convertFrom0to1 (normalised);

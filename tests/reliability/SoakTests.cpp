@@ -12,8 +12,6 @@ namespace
 constexpr int preparedBlock = 512;
 constexpr double soakSeconds = 600.0;
 
-const char* const parameterIds[] { "dry_wet", "read_speed", "buffer_size", "feedback", "read_offset", "head_ratio", "nb_head" };
-
 // What a hostile or careless host may put into a block.
 enum class Input { music, nan, infinities, huge, subnormals, dc };
 
@@ -40,8 +38,9 @@ void fill (juce::AudioBuffer<float>& buffer, Input input, juce::Random& random)
 
 void automate (QuillbrambleProcessor& processor, juce::Random& random)
 {
-    for (const auto* id : parameterIds)
+    for (const auto& definition : parameters::table)
     {
+        const auto* id = definition.id;
         if (random.nextInt (4) != 0)
             continue;
 
