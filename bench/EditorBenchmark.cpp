@@ -66,7 +66,7 @@ void editorRepaint (benchmark::State& state)
     OpenEditor open (size);
     publishFourHeads (open.processor);
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
-    open.paint (image);   // the first display paints the panel into its cache
+    open.paint (image); // the first display paints the panel into its cache
 
     const auto panelPaints = panelPaintsOver100Repaints (open, image);
 

@@ -6,7 +6,7 @@
 static void engine (benchmark::State& state, EngineDrive::Path path)
 {
     EngineDrive drive (static_cast<int> (state.range (0)), path);
-    drive.runBlocks (200);  // past the start-up glide
+    drive.runBlocks (200); // past the start-up glide
 
     long blocks = 0;
     for (auto _ : state)

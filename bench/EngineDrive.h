@@ -14,7 +14,11 @@ public:
     static constexpr int sampleRate = 48000;
     static constexpr int blockSize = 512;
 
-    enum class Path { frames, block };
+    enum class Path
+    {
+        frames,
+        block
+    };
 
     EngineDrive (int heads, Path enginePath)
         : path (enginePath),
@@ -65,8 +69,10 @@ private:
     ostra::Quillbramble::Parameters parametersFor (long b) const
     {
         const auto t = static_cast<float> (b % 2000) / 2000.0f;
+        // clang-format off
         return { .freeze = false, .dryWet = 0.7f, .bufferSize = 0.2f + 0.6f * t, .readSpeed = 0.5f + t,
                  .feedback = 0.6f, .headCount = headCount, .headRatio = -1.3f + 0.2f * t, .readOffset = 0.1f * t };
+        // clang-format on
     }
 
     Path path;

@@ -20,11 +20,15 @@ constexpr int rate = 48000;
 
 // The processor's start record (plugin/PluginProcessor.cpp) and its parameters' defaults
 // (plugin/Parameters.cpp), as the engine receives them.
+// clang-format off
 constexpr Quillbramble::Parameters startRecord { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.01f,
                                                  .readSpeed = 0.1f, .feedback = 0.1f, .headCount = 0.0f,
                                                  .headRatio = 0.0f, .readOffset = 0.0f };
+// clang-format on
+// clang-format off
 constexpr Quillbramble::Parameters defaults { .freeze = false, .dryWet = 1.0f, .bufferSize = 1.0f, .readSpeed = 1.0f,
                                               .feedback = 0.3f, .headCount = 1.0f, .headRatio = 1.0f, .readOffset = 0.0f };
+// clang-format on
 
 // Blocks until the smoothed offset has covered `share` of a step from 0 to 0.5.
 int blocksToCover (double share)
@@ -50,8 +54,7 @@ double seekAfterReactivation (double secondsBefore, int blockSize)
     engine.prepare (rate);
     std::vector<float> left (static_cast<size_t> (blockSize)), right (left);
 
-    const auto play = [&] (long frames)
-    {
+    const auto play = [&] (long frames) {
         for (long done = 0; done < frames; done += blockSize)
         {
             engine.updateParameters (defaults);

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-
 namespace
 {
 // The bare engine, through both of its paths, and the processor around it do the
@@ -19,7 +18,7 @@ void engineBesideProcessBlock (benchmark::State& state)
     EngineDrive byFrame (4, EngineDrive::Path::frames);
     EngineDrive byBlock (4, EngineDrive::Path::block);
     ProcessorDrive processor (4);
-    byFrame.runBlocks (200);  // past the start-up glide
+    byFrame.runBlocks (200); // past the start-up glide
     byBlock.runBlocks (200);
     processor.runBlocks (200);
 

@@ -10,8 +10,7 @@ constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 
 HeadDisplay::HeadDisplay (juce::Graphics& graphics, const RingLayout& ringLayout,
                           const ostra::ExchangeBuffer::Values& published, Strokes strokeTypes)
-    : g (graphics), layout (ringLayout), values (published), strokes (strokeTypes),
-      c (ringLayout.centre), w (ringLayout.ringWidth)
+    : g (graphics), layout (ringLayout), values (published), strokes (strokeTypes), c (ringLayout.centre), w (ringLayout.ringWidth)
 {
 }
 

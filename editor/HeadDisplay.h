@@ -31,7 +31,7 @@ private:
     void drawHeadSegments();
 
     // Half the side of a ring square: its radius.
-    static float radius (const juce::Rectangle<float>& square)  { return square.getWidth() * 0.5f; }
+    static float radius (const juce::Rectangle<float>& square) { return square.getWidth() * 0.5f; }
 
     // An arc on the common centre, angles clockwise from 12 o'clock, turned by `rotation`.
     juce::Path arc (float arcRadius, float rotation, float from, float to) const;

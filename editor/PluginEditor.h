@@ -47,14 +47,14 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
 
     circleSlider readSpeedSlider, feedbackSlider, bufferSizeSlider, dryWetSlider, nbHeadSlider,
-                 headRatioSlider, readOffsetSlider;
+        headRatioSlider, readOffsetSlider;
 
     BackgroundComponent background;
 
     // After the sliders, so that each attachment goes before its slider.
     std::unique_ptr<SliderAttachment> readSpeedAttachment, feedbackAttachment, bufferSizeAttachment,
-                                      dryWetAttachment, nbHeadAttachment, headRatioAttachment,
-                                      readOffsetAttachment;
+        dryWetAttachment, nbHeadAttachment, headRatioAttachment,
+        readOffsetAttachment;
 
     std::shared_ptr<ostra::ExchangeBuffer> exchangeBuffer;
     ostra::ExchangeBuffer::Values snapshot {};

@@ -21,7 +21,7 @@ struct RingLayout
     float ringWidth = 37.0f;
     float centre = 300.0f;
     juce::Rectangle<float> readOffsetBounds, outerBounds, bufferSizeBounds, headRatioBounds,
-                           readSpeedBounds, nbHeadBounds, feedbackBounds, dryWetBounds;
+        readSpeedBounds, nbHeadBounds, feedbackBounds, dryWetBounds;
 
     // Ring 0 first: outer, read offset, buffer size, read speed, feedback, head ratio,
     // head number, dry/wet.

@@ -11,7 +11,7 @@ struct ExchangeBuffer
     struct Values
     {
         float feedback, dryWet, startPosition, loopFraction, endPosition,
-              readSpeed, headRatio, headCount, headPhase, readOffset;
+            readSpeed, headRatio, headCount, headPhase, readOffset;
     };
 
     std::mutex mutex;

@@ -24,12 +24,12 @@ public:
     // apart from the bank so that a run of frames can keep them in a register.
 #if QUILLBRAMBLE_SSE2
     using Positions = __m128;
-    Positions loadPositions() const noexcept            { return _mm_load_ps (positions.data()); }
-    void storePositions (Positions lanes) noexcept      { _mm_store_ps (positions.data(), lanes); }
+    Positions loadPositions() const noexcept { return _mm_load_ps (positions.data()); }
+    void storePositions (Positions lanes) noexcept { _mm_store_ps (positions.data(), lanes); }
 #else
     using Positions = std::array<float, 4>;
-    Positions loadPositions() const noexcept            { return positions; }
-    void storePositions (Positions values) noexcept     { positions = values; }
+    Positions loadPositions() const noexcept { return positions; }
+    void storePositions (Positions values) noexcept { positions = values; }
 #endif
 
     // Head speeds form a geometric series; a head's weight depends on its speed
@@ -55,7 +55,7 @@ public:
 #endif
     }
 
-    float position (std::size_t k) const noexcept   { return positions[k]; }
+    float position (std::size_t k) const noexcept { return positions[k]; }
 
     static float weightFor (float speed) noexcept
     {
@@ -97,13 +97,13 @@ private:
     // done on every step.
     struct Span
     {
-        explicit Span (float samples) noexcept  : length (samples), limit (bitsOf (samples))
+        explicit Span (float samples) noexcept : length (samples), limit (bitsOf (samples))
         {
             if (limit >> 31 != 0)
                 limit = 0;
         }
 
-        bool holds (float t) const noexcept  { return bitsOf (t) <= limit; }
+        bool holds (float t) const noexcept { return bitsOf (t) <= limit; }
 
         static std::uint32_t bitsOf (float x) noexcept
         {
@@ -184,7 +184,7 @@ private:
         const auto* frames = ring.channelData (RingBuffer::left);
         const auto leftFrames = twoFrames (frames, slotIn<0> (index));
         const auto rightFrames = twoFrames (frames, slotIn<1> (index));
-        const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0));   // left at i, i + 1, right at j, j + 1
+        const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0)); // left at i, i + 1, right at j, j + 1
         const auto sample = interpolate (a, _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)),
                                          _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)), Stereo::constant (1.0f));
         return Stereo (_mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
@@ -359,13 +359,13 @@ private:
     alignas (16) std::array<float, 4> positions {};
     alignas (16) std::array<float, 4> speeds {};
     alignas (16) std::array<float, 4> weights {};
-    alignas (16) std::array<float, 4> firstWeight {};   // head 0's weight in every lane, for the one-head read
+    alignas (16) std::array<float, 4> firstWeight {}; // head 0's weight in every lane, for the one-head read
     alignas (16) std::array<double, 2> offsetLanes {};
     double ringCapacity = 0.0;
 #if QUILLBRAMBLE_SSE2
     alignas (16) std::array<float, 4> lowestSum {};
     alignas (16) std::array<float, 4> highestSum {};
-    alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f };   // loaded: the compiler would rebuild the constant on every use
+    alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f }; // loaded: the compiler would rebuild the constant on every use
 #endif
 };
 } // namespace ostra

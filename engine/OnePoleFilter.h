@@ -15,7 +15,7 @@ struct OnePoleFilter
     Stereo coefficient;
     Stereo state;
 
-    OnePoleFilter (std::array<float, 2> cutoffHz, float rate) noexcept  : cutoff (cutoffHz)  { setSampleRate (rate); }
+    OnePoleFilter (std::array<float, 2> cutoffHz, float rate) noexcept : cutoff (cutoffHz) { setSampleRate (rate); }
 
     void setSampleRate (float rate) noexcept
     {

@@ -10,17 +10,17 @@ namespace ostra
 {
 namespace
 {
-    constexpr float ringSeconds = 8.0f;
-    constexpr float startSeconds = 2.0f;
-    constexpr int minimumDistance = 10;
-    constexpr int bandHalfWidth = 200;
+constexpr float ringSeconds = 8.0f;
+constexpr float startSeconds = 2.0f;
+constexpr int minimumDistance = 10;
+constexpr int bandHalfWidth = 200;
 
-    // Pointer-speed smoothing toward a target: (1 - 0.999f) * target in double,
-    // one constant per target speed.
-    constexpr double speedStep = 1.0 - 0.999f;
-    constexpr double towardFast = speedStep * 2.0;
-    constexpr double towardSlow = speedStep * 0.25;
-    constexpr double towardUnity = speedStep * 1.0;
+// Pointer-speed smoothing toward a target: (1 - 0.999f) * target in double,
+// one constant per target speed.
+constexpr double speedStep = 1.0 - 0.999f;
+constexpr double towardFast = speedStep * 2.0;
+constexpr double towardSlow = speedStep * 0.25;
+constexpr double towardUnity = speedStep * 1.0;
 }
 
 Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> buffer)
@@ -233,9 +233,9 @@ inline double Quillbramble::speedTarget (float distance, bool isSeeking) const n
 {
     if (! isSeeking)
         return towardUnity;
-    return distance > targetLength ? towardFast
-         : distance < targetLength ? towardSlow
-                                   : towardUnity;
+    return distance > targetLength   ? towardFast
+           : distance < targetLength ? towardSlow
+                                     : towardUnity;
 }
 
 inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
@@ -248,7 +248,7 @@ inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
     // Once the distance enters the band around the target, seeking stops; the speed
     // snaps to exactly 1 if the distance was outside the band at some time, and is
     // only smoothed toward its target otherwise.
-    const auto inBand = d > bandLow && ! (d >= bandHigh);  // d < bandHigh, as d is never NaN: the bound stays in memory
+    const auto inBand = d > bandLow && ! (d >= bandHigh); // d < bandHigh, as d is never NaN: the bound stays in memory
 
     if (inBand && m.hasLeftBand)
         m.pointerSpeed = 1.0f;

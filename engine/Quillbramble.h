@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/ExchangeBuffer.h"
 #include "engine/HeadBank.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/RingBuffer.h"
 #include "engine/Stereo.h"
-#include "engine/ExchangeBuffer.h"
 
 #include <array>
 #include <cstddef>
@@ -98,7 +98,7 @@ private:
     bool hasLeftBand = false;
     float smoothedOffset = 0.0f;
     float offsetSamples = 0.0f;
-    int framesToPublish = publishInterval;  // frames that may run before the next attempt
+    int framesToPublish = publishInterval; // frames that may run before the next attempt
     std::shared_ptr<ExchangeBuffer> exchangeBuffer;
     OnePoleFilter feedbackFilters { { 20.0f, 50.0f }, 44100.0f };
     Parameters parameters;

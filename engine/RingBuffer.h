@@ -12,7 +12,11 @@ namespace ostra
 class RingBuffer
 {
 public:
-    enum Channel { left = 0, right = 1 };
+    enum Channel
+    {
+        left = 0,
+        right = 1
+    };
 
     explicit RingBuffer (int slots);
 
@@ -21,9 +25,9 @@ public:
     // the memory cannot be had.
     bool resize (int slots);
 
-    int getCapacity() const noexcept          { return capacity; }
-    int getWriteIndex() const noexcept        { return writeIndex; }
-    void setWriteIndex (int index) noexcept   { writeIndex = index; }
+    int getCapacity() const noexcept { return capacity; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    void setWriteIndex (int index) noexcept { writeIndex = index; }
 
     // Writes the frame into the slot after `index` and returns that slot: the write
     // index always names the newest slot. For a run of frames that keeps the write
@@ -52,7 +56,7 @@ public:
     }
 
     // The first sample of a channel; its samples follow two floats apart.
-    const float* channelData (Channel channel) const noexcept  { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
+    const float* channelData (Channel channel) const noexcept { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
 
 private:
     void store (std::ptrdiff_t slotIndex, float leftValue, float rightValue) noexcept

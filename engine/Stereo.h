@@ -18,10 +18,11 @@ public:
     explicit Stereo (float both) noexcept : Stereo (both, both) {}
 
 #if QUILLBRAMBLE_SSE2
-    Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f)) {}
+    Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f))
+    {}
 
-    float left() const noexcept   { return _mm_cvtss_f32 (lanes); }
-    float right() const noexcept  { return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, 1)); }
+    float left() const noexcept { return _mm_cvtss_f32 (lanes); }
+    float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, 1)); }
 
     explicit Stereo (__m128 v) noexcept : lanes (v) {}
 
@@ -37,10 +38,12 @@ public:
         _mm_store_ss (right, _mm_shuffle_ps (lanes, lanes, 1));
     }
 
+    // clang-format off
     friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_add_ps (a.lanes, b.lanes)); }
     friend Stereo operator- (Stereo a, Stereo b) noexcept  { return Stereo (_mm_sub_ps (a.lanes, b.lanes)); }
     friend Stereo operator* (Stereo a, Stereo b) noexcept  { return Stereo (_mm_mul_ps (a.lanes, b.lanes)); }
     friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_div_ps (a.lanes, b.lanes)); }
+    // clang-format on
 
     // Clipped to -1..1. Only for values known to be finite: min and max then agree
     // with comparing against both bounds.
@@ -59,13 +62,15 @@ public:
     // `value` in both channel lanes. The spare lanes hold 0 so that the compiler keeps
     // the constant in memory, where instructions read it directly, instead of
     // spreading one float across a register on every use.
-    static __m128 constant (float value) noexcept  { return _mm_setr_ps (value, value, 0.0f, 0.0f); }
+    static __m128 constant (float value) noexcept { return _mm_setr_ps (value, value, 0.0f, 0.0f); }
 
 private:
     __m128 lanes;
 #else
-    Stereo (float left, float right) noexcept : values { left, right } {}
+    Stereo (float left, float right) noexcept : values { left, right }
+    {}
 
+    // clang-format off
     float left() const noexcept   { return values[0]; }
     float right() const noexcept  { return values[1]; }
 
@@ -79,9 +84,10 @@ private:
 
     Stereo clipped() const noexcept        { return { clip (values[0]), clip (values[1]) }; }
     Stereo finiteOrZero() const noexcept   { return { std::isfinite (values[0]) ? values[0] : 0.0f, std::isfinite (values[1]) ? values[1] : 0.0f }; }
+    // clang-format on
 
 private:
-    static float clip (float x) noexcept  { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); }
+    static float clip (float x) noexcept { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); }
     std::array<float, 2> values;
 #endif
 };

@@ -7,13 +7,11 @@ juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum,
                                                    std::function<float()> valueInUse)
 {
     // The framework passes the range's ends in, as an editor control may narrow them.
-    const auto framework = [=] (float start, float end)
-    {
+    const auto framework = [=] (float start, float end) {
         return juce::NormalisableRange<float> { start, end, step, skew, symmetricSkew };
     };
 
-    const auto from0to1 = [framework, valueInUse] (float start, float end, float proportion)
-    {
+    const auto from0to1 = [framework, valueInUse] (float start, float end, float proportion) {
         if (! std::isfinite (proportion))
             return valueInUse();
 
@@ -33,12 +31,10 @@ juce::NormalisableRange<float> makeParameterRange (float minimum, float maximum,
     };
 
     const auto inUseIfNaN = [valueInUse] (float value) { return std::isnan (value) ? valueInUse() : value; };
-    const auto to0to1 = [framework, inUseIfNaN] (float start, float end, float value)
-    {
+    const auto to0to1 = [framework, inUseIfNaN] (float start, float end, float value) {
         return framework (start, end).convertTo0to1 (inUseIfNaN (value));
     };
-    const auto snap = [framework, inUseIfNaN] (float start, float end, float value)
-    {
+    const auto snap = [framework, inUseIfNaN] (float start, float end, float value) {
         return framework (start, end).snapToLegalValue (inUseIfNaN (value));
     };
 

@@ -6,21 +6,21 @@ namespace parameters
 {
 namespace
 {
-    // The framework's float parameter, with a range that knows the parameter's value.
-    // The range is only asked for it after construction, for a value that is not a
-    // number.
-    class Parameter final : public juce::AudioParameterFloat
+// The framework's float parameter, with a range that knows the parameter's value.
+// The range is only asked for it after construction, for a value that is not a
+// number.
+class Parameter final : public juce::AudioParameterFloat
+{
+public:
+    explicit Parameter (const Definition& definition)
+        : AudioParameterFloat (juce::ParameterID { definition.id },
+                               definition.name,
+                               makeParameterRange (definition.minimum, definition.maximum, definition.step,
+                                                   definition.skew, definition.symmetricSkew, [this] { return get(); }),
+                               definition.defaultValue)
     {
-    public:
-        explicit Parameter (const Definition& definition)
-            : AudioParameterFloat (juce::ParameterID { definition.id },
-                                   definition.name,
-                                   makeParameterRange (definition.minimum, definition.maximum, definition.step,
-                                                       definition.skew, definition.symmetricSkew, [this] { return get(); }),
-                                   definition.defaultValue)
-        {
-        }
-    };
+    }
+};
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()

@@ -12,17 +12,27 @@ namespace parameters
 {
 namespace id
 {
-    inline constexpr const char* dryWet = "dry_wet";
-    inline constexpr const char* readSpeed = "read_speed";
-    inline constexpr const char* bufferSize = "buffer_size";
-    inline constexpr const char* feedback = "feedback";
-    inline constexpr const char* readOffset = "read_offset";
-    inline constexpr const char* headRatio = "head_ratio";
-    inline constexpr const char* headCount = "nb_head";
+inline constexpr const char* dryWet = "dry_wet";
+inline constexpr const char* readSpeed = "read_speed";
+inline constexpr const char* bufferSize = "buffer_size";
+inline constexpr const char* feedback = "feedback";
+inline constexpr const char* readOffset = "read_offset";
+inline constexpr const char* headRatio = "head_ratio";
+inline constexpr const char* headCount = "nb_head";
 } // namespace id
 
 // A parameter's place in the host's order, which is also its place in `table`.
-enum Index : std::size_t { dryWet, readSpeed, bufferSize, feedback, readOffset, headRatio, headCount, count };
+enum Index : std::size_t
+{
+    dryWet,
+    readSpeed,
+    bufferSize,
+    feedback,
+    readOffset,
+    headRatio,
+    headCount,
+    count
+};
 
 struct Definition
 {
@@ -35,6 +45,7 @@ struct Definition
     int ring;
 };
 
+// clang-format off
 inline constexpr std::array<Definition, count> table { {
     { id::dryWet,     "Dry-Wet",       0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f, 7 },
     { id::readSpeed,  "Read Speed",   -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f, 3 },
@@ -44,6 +55,7 @@ inline constexpr std::array<Definition, count> table { {
     { id::headRatio,  "Head Ratio",   -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f, 5 },
     { id::headCount,  "Head Number",   1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f, 6 },
 } };
+// clang-format on
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

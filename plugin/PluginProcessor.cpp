@@ -16,18 +16,20 @@ float finiteOr (float value, float fallback) noexcept
 
 // What the engine runs with from prepareToPlay until the first block brings the
 // live values.
+// clang-format off
 constexpr ostra::Quillbramble::Parameters startParameters { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.01f,
                                                             .readSpeed = 0.1f, .feedback = 0.1f, .headCount = 0.0f,
                                                             .headRatio = 0.0f, .readOffset = 0.0f };
+// clang-format on
 
 // The rate is truncated to an int, an undefined conversion for a rate that is not
 // finite or does not fit; the engine says which of the others it can build a ring for.
 bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate)
-        && sampleRate >= ostra::Quillbramble::minimumSampleRate
-        && sampleRate <= static_cast<double> (std::numeric_limits<int>::max())
-        && ostra::Quillbramble::ringSlotsFor (static_cast<int> (sampleRate)) > 0;
+           && sampleRate >= ostra::Quillbramble::minimumSampleRate
+           && sampleRate <= static_cast<double> (std::numeric_limits<int>::max())
+           && ostra::Quillbramble::ringSlotsFor (static_cast<int> (sampleRate)) > 0;
 }
 } // namespace
 

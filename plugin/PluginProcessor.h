@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Quillbramble.h"
 #include "engine/ExchangeBuffer.h"
+#include "engine/Quillbramble.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -30,7 +30,7 @@ AudioInput::AudioInput (const juce::File& input)
     if (descriptor < 0)
         ConsoleApplication::fail ("cannot read " + path + ": " + juce::String (std::strerror (errno)));
 
-    struct stat status {};
+    struct stat status = {};
 
     if (::fstat (descriptor, &status) == 0 && ! S_ISREG (status.st_mode))
         spoolStream();
@@ -72,8 +72,9 @@ void AudioInput::spoolStream()
     const auto spooled = ::dup (::fileno (spool));
     std::fclose (spool);
 
-    if (! DescriptorIo::readToEnd (descriptor, [spooled] (const char* bytes, size_t count)
-                                   { return DescriptorIo::writeAll (spooled, bytes, count); }))
+    const auto toSpool = [spooled] (const char* bytes, size_t count) { return DescriptorIo::writeAll (spooled, bytes, count); };
+
+    if (! DescriptorIo::readToEnd (descriptor, toSpool))
     {
         const juce::String reason (std::strerror (errno));
         ::close (spooled);

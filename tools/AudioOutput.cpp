@@ -92,7 +92,7 @@ AudioOutput::AudioOutput (const juce::File& target, const SoundFileFormat& forma
     if (! map.empty()
         && sf_command (sndfile, SFC_SET_CHANNEL_MAP_INFO, map.data(), static_cast<int> (map.size() * sizeof (int))) == SF_FALSE)
         ConsoleApplication::fail ("cannot write " + file.getTarget().getFullPathName() + " with the speaker positions "
-                                  "of its input's channels: libsndfile does not write them in a " + format.getName()
+                                  + "of its input's channels: libsndfile does not write them in a " + format.getName()
                                   + " file");
 }
 

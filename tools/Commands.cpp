@@ -44,6 +44,7 @@ void requireDistinctFiles (const CommandLine& commandLine)
 
 juce::String Commands::usage()
 {
+    // clang-format off
     return "usage:\n  " + renderUsage + "\n"
            "      processes an audio file (WAV, AIFF, FLAC, RF64, Wave64, Ogg, MP3 and more), mono or\n"
            "      stereo, at its own rate, and writes OUT in the same format and bit depth\n  "
@@ -63,6 +64,7 @@ juce::String Commands::usage()
            + juce::String (maximumTailSeconds) + " (default 0)\n"
              "  --size N            picture size, " + juce::String (EditorSnapshot::minimumSize) + " to "
            + juce::String (EditorSnapshot::maximumSize) + " (default " + juce::String (defaultSnapshotSize) + ")\n";
+    // clang-format on
 }
 
 void Commands::render (const juce::ArgumentList& arguments)
@@ -85,7 +87,7 @@ void Commands::render (const juce::ArgumentList& arguments)
     // libsndfile reads as no map and would write as the default one.
     if (channelMap.empty() && (input.getFormat().getCode() & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX)
         juce::ConsoleApplication::fail ("cannot render " + input.getFile().getFullPathName() + ": its channels name no "
-                                        "speaker positions (a channel mask of 0), which libsndfile cannot write back");
+                                        + "speaker positions (a channel mask of 0), which libsndfile cannot write back");
 
     AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,
                         input.getLengthInFrames() + tailFrames, channelMap);

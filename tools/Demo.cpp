@@ -28,6 +28,7 @@ struct Setting
 
 namespace id = parameters::id;
 
+// clang-format off
 const Setting settings[] {
     { "glide", "the buffer shrinks from 1.5 s to 0.25 s halfway: the read pointer speeds up and the pitch bends up",
       { { id::dryWet, 1.0f }, { id::readSpeed, 0.0f }, { id::bufferSize, 1.5f }, { id::feedback, 0.2f },
@@ -42,6 +43,7 @@ const Setting settings[] {
         { id::readOffset, 0.0f }, { id::headRatio, 1.25f }, { id::headCount, 4.0f } },
       {} },
 };
+// clang-format on
 
 constexpr double tailSeconds = 2.0;
 const SoundFileFormat wav24 (SF_FORMAT_WAV | SF_FORMAT_PCM_24);
@@ -70,8 +72,7 @@ void render (const Setting& setting, const juce::AudioBuffer<float>& signal, con
     Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
     const auto half = signal.getNumSamples() / 2;
 
-    renderer.beforeBlock = [&, changed = false] (juce::int64 position) mutable
-    {
+    renderer.beforeBlock = [&, changed = false] (juce::int64 position) mutable {
         if (! changed && position >= half)
         {
             set (processor, setting.atHalf);

@@ -48,8 +48,8 @@ void add (juce::AudioBuffer<float>& buffer, const Note& note)
         const auto t = i / DemoSignal::sampleRate;
         const auto envelope = juce::jmin (1.0, t / 0.005) * std::exp (-t / note.decay);
         const auto phase = juce::MathConstants<double>::twoPi * frequency * t;
-        const auto value = static_cast<float> (envelope * (std::sin (phase) + 0.5 * std::sin (2.0 * phase)
-                                                           + 0.25 * std::sin (3.0 * phase)));
+        const auto partials = std::sin (phase) + 0.5 * std::sin (2.0 * phase) + 0.25 * std::sin (3.0 * phase);
+        const auto value = static_cast<float> (envelope * partials);
         buffer.addSample (0, first + i, leftGain * value);
         buffer.addSample (1, first + i, rightGain * value);
     }

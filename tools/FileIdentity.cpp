@@ -24,7 +24,8 @@ juce::String canonicalPath (const juce::File& file)
 
 FileIdentity::FileIdentity (const juce::File& file)
 {
-    struct stat status {};
+    struct stat status
+    {};
 
     if (::stat (file.getFullPathName().toRawUTF8(), &status) == 0)
     {

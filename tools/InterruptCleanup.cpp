@@ -16,8 +16,23 @@ constexpr int numSlots = 8;
 // Ctrl-C and Ctrl-\, kill's default, the terminal closing, a CPU time limit, and the
 // rest. SIGPIPE and SIGXFSZ are ignored instead (tools/Main.cpp): their writes fail.
 constexpr int interrupts[] {
-    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,
-    SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGUSR1,
+    SIGSEGV,
+    SIGUSR2,
+    SIGALRM,
+    SIGTERM,
+    SIGXCPU,
+    SIGVTALRM,
+    SIGPROF,
+    SIGSYS,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -54,7 +69,8 @@ void catchUnlessIgnored (int signalNumber)
     if (previous.sa_handler == SIG_IGN)
         return;
 
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = removeAndRaise;
     // One cleanup at a time, whichever signal comes first.
     sigemptyset (&action.sa_mask);

@@ -56,7 +56,8 @@ int main (int argc, char* argv[])
     {
         std::cerr << (arguments.size() == 0 ? juce::String ("no command given")
                                             : "unknown command " + arguments[0].text)
-                  << "\n" << Commands::usage();
+                  << "\n"
+                  << Commands::usage();
         return 1;
     }
 

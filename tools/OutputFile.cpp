@@ -61,7 +61,8 @@ OutputFile::OutputFile (const juce::File& named)
 
     try
     {
-        struct stat existing {};
+        struct stat existing
+        {};
 
         if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
             && ::fchmod (descriptor, existing.st_mode & 07777) != 0)
@@ -145,7 +146,8 @@ juce::int64 OutputFile::getPosition() noexcept
 
 juce::int64 OutputFile::getLength() noexcept
 {
-    struct stat status {};
+    struct stat status
+    {};
 
     if (::fstat (descriptor, &status) != 0)
     {

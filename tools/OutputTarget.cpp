@@ -29,7 +29,7 @@ juce::String linkTarget (const juce::File& link)
 bool isReadOnly (const juce::File& file, const struct stat& status)
 {
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
-        || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
+           || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
 }
 
 // In a folder with the sticky bit, such as /tmp, only the owner of a file or of the
@@ -37,11 +37,12 @@ bool isReadOnly (const juce::File& file, const struct stat& status)
 // file in place, after any other output had been replaced already.
 bool isStuckToAnotherUser (const juce::File& file, const struct stat& status)
 {
-    struct stat folder {};
+    struct stat folder
+    {};
     const auto user = ::geteuid();
 
     return ::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &folder) == 0
-        && (folder.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folder.st_uid != user;
+           && (folder.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user && folder.st_uid != user;
 }
 } // namespace
 
@@ -49,7 +50,8 @@ juce::File OutputTarget::resolve (const juce::File& named)
 {
     const auto file = follow (named);
     const auto path = file.getFullPathName();
-    struct stat status {};
+    struct stat status
+    {};
 
     if (::stat (path.toRawUTF8(), &status) != 0)
     {
@@ -70,7 +72,7 @@ juce::File OutputTarget::resolve (const juce::File& named)
 
     if (isStuckToAnotherUser (file, status))
         ConsoleApplication::fail ("cannot replace " + path + ": it belongs to another user, in a folder where only "
-                                  "its owner may replace it");
+                                                             "its owner may replace it");
 
     return file;
 }
@@ -81,7 +83,8 @@ juce::File OutputTarget::follow (const juce::File& named)
 
     for (int links = 0; links <= maximumLinks; ++links)
     {
-        struct stat status {};
+        struct stat status
+        {};
 
         if (::lstat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISLNK (status.st_mode))
             return file;

@@ -36,8 +36,7 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 
     juce::MemoryBlock block;
     auto tooLarge = false;
-    const auto read = DescriptorIo::readToEnd (descriptor, [&block, &tooLarge] (const char* bytes, size_t count)
-    {
+    const auto read = DescriptorIo::readToEnd (descriptor, [&block, &tooLarge] (const char* bytes, size_t count) {
         tooLarge = block.getSize() + count > maximumStateBytes;
 
         if (! tooLarge)
@@ -125,7 +124,7 @@ void ParameterOptions::apply (const CommandLine& commandLine, QuillbrambleProces
 }
 
 std::unique_ptr<OutputFile> ParameterOptions::writeState (const CommandLine& commandLine, const juce::String& option,
-                                                       QuillbrambleProcessor& processor)
+                                                          QuillbrambleProcessor& processor)
 {
     if (! commandLine.has (option))
         return {};

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #if JUCE_WINDOWS
- #include <io.h>
+#include <io.h>
 #else
- #include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -14,11 +14,11 @@ constexpr int width = 40;
 
 bool stderrIsTerminal()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return _isatty (_fileno (stderr)) != 0;
-   #else
+#else
     return isatty (STDERR_FILENO) == 1;
-   #endif
+#endif
 }
 } // namespace
 

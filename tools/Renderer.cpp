@@ -31,7 +31,7 @@ juce::int64 Renderer::render (const Source& source, juce::int64 expectedSourceFr
     // The rate was checked, memory too, but what was free then may have gone since.
     if (! processor.isReadyToPlay())
         juce::ConsoleApplication::fail ("cannot render at " + juce::String (sampleRate) + " Hz: the memory for the "
-                                        "processor's eight-second ring cannot be had");
+                                        + "processor's eight-second ring cannot be had");
 
     for (juce::int64 position = 0;;)
     {
@@ -70,8 +70,7 @@ juce::int64 Renderer::render (const Source& source, juce::int64 expectedSourceFr
 
 Renderer::Source Renderer::fromBuffer (const juce::AudioBuffer<float>& buffer)
 {
-    return [&buffer, position = 0] (juce::AudioBuffer<float>& block) mutable
-    {
+    return [&buffer, position = 0] (juce::AudioBuffer<float>& block) mutable {
         const auto frames = std::min (block.getNumSamples(), buffer.getNumSamples() - position);
 
         for (int c = 0; c < block.getNumChannels(); ++c)

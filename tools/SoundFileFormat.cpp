@@ -15,6 +15,7 @@ struct Container
 
 // The containers whose names and extensions the tool knows better than libsndfile's
 // one extension each; any other takes libsndfile's.
+// clang-format off
 const Container containers[] {
     { SF_FORMAT_WAV, "WAV", ".wav .bwf" },    { SF_FORMAT_WAVEX, "WAV", ".wav" },
     { SF_FORMAT_RF64, "RF64", ".rf64 .wav" }, { SF_FORMAT_W64, "Wave64", ".w64" },
@@ -22,6 +23,7 @@ const Container containers[] {
     { SF_FORMAT_CAF, "CAF", ".caf" },         { SF_FORMAT_AU, "AU", ".au .snd" },
     { SF_FORMAT_OGG, "Ogg", ".ogg .oga .opus" }, { SF_FORMAT_MPEG, "MP3", ".mp3" },
 };
+// clang-format on
 
 std::optional<Container> knownContainer (int format)
 {
@@ -49,6 +51,7 @@ juce::String nameOf (int format)
 // Bytes per sample of the encodings with a fixed size, 0 for the others.
 int bytesPerSample (int format)
 {
+    // clang-format off
     switch (format & SF_FORMAT_SUBMASK)
     {
         case SF_FORMAT_PCM_S8:
@@ -61,6 +64,7 @@ int bytesPerSample (int format)
         case SF_FORMAT_FLOAT:   return 4;
         case SF_FORMAT_DOUBLE:  return 8;
         default:                return 0;
+            // clang-format on
     }
 }
 
@@ -102,6 +106,7 @@ juce::String SoundFileFormat::getEncodingName() const
 
 int SoundFileFormat::getIntegerBits() const
 {
+    // clang-format off
     switch (code & SF_FORMAT_SUBMASK)
     {
         case SF_FORMAT_PCM_S8:
@@ -110,6 +115,7 @@ int SoundFileFormat::getIntegerBits() const
         case SF_FORMAT_PCM_24:  return 24;
         case SF_FORMAT_PCM_32:  return 32;
         default:                return 0;
+            // clang-format on
     }
 }
 

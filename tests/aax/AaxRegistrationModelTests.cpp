@@ -27,11 +27,13 @@ TEST (Registration, DeclaresMonoAndStereoConfigurationsOnly)
     QuillbrambleProcessor processor;
     const auto r = Registration::describe (processor);
 
+    // clang-format off
     struct Expected { Set channels; const char native[5]; const char offline[5]; };
     const Expected expected[] {
         { Set::mono(),   "jcaa", "jyaa" },
         { Set::stereo(), "jcbb", "jybb" },
     };
+    // clang-format on
 
     ASSERT_EQ (r.channelConfigurations.size(), std::size (expected));
 
@@ -62,11 +64,13 @@ TEST (Registration, DeclaresTheSevenParametersThenTheMasterBypass)
     QuillbrambleProcessor processor;
     const auto r = Registration::describe (processor);
 
+    // clang-format off
     const std::pair<const char*, const char*> expected[] {
         { "dry_wet", "Dry-Wet" },         { "read_speed", "Read Speed" }, { "buffer_size", "Buffer Size" },
         { "feedback", "Feedback" },       { "read_offset", "Heads Offset" }, { "head_ratio", "Head Ratio" },
         { "nb_head", "Head Number" },     { "MasterBypassID", "Master Bypass" },
     };
+    // clang-format on
 
     ASSERT_EQ (r.parameters.size(), std::size (expected));
 

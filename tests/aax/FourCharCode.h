@@ -9,8 +9,8 @@ namespace aax
 constexpr std::uint32_t fourCharCode (const char (&text)[5]) noexcept
 {
     return (static_cast<std::uint32_t> (static_cast<unsigned char> (text[0])) << 24)
-         | (static_cast<std::uint32_t> (static_cast<unsigned char> (text[1])) << 16)
-         | (static_cast<std::uint32_t> (static_cast<unsigned char> (text[2])) << 8)
-         |  static_cast<std::uint32_t> (static_cast<unsigned char> (text[3]));
+           | (static_cast<std::uint32_t> (static_cast<unsigned char> (text[1])) << 16)
+           | (static_cast<std::uint32_t> (static_cast<unsigned char> (text[2])) << 8)
+           | static_cast<std::uint32_t> (static_cast<unsigned char> (text[3]));
 }
 } // namespace aax

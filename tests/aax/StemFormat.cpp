@@ -7,6 +7,7 @@ namespace
 std::vector<StemFormat> makeFormats()
 {
     using Set = juce::AudioChannelSet;
+    // clang-format off
     const Set sets[] {
         Set::mono(),          Set::stereo(),          Set::createLCR(),           Set::createLCRS(),
         Set::quadraphonic(),  Set::create5point0(),   Set::create5point1(),       Set::create6point0(),
@@ -14,6 +15,7 @@ std::vector<StemFormat> makeFormats()
         Set::create7point1(), Set::create7point0point2(), Set::create7point1point2(),
         Set::ambisonic (1),   Set::ambisonic (2),     Set::ambisonic (3),
     };
+    // clang-format on
 
     std::vector<StemFormat> formats;
     auto letter = 'a';
@@ -27,7 +29,7 @@ std::vector<StemFormat> makeFormats()
 std::uint32_t typeCode (char kind, const StemFormat& input, const StemFormat& output) noexcept
 {
     return (static_cast<std::uint32_t> ('j') << 24) | (static_cast<std::uint32_t> (kind) << 16)
-         | (static_cast<std::uint32_t> (input.letter) << 8) | static_cast<std::uint32_t> (output.letter);
+           | (static_cast<std::uint32_t> (input.letter) << 8) | static_cast<std::uint32_t> (output.letter);
 }
 } // namespace
 

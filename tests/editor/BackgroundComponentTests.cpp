@@ -1,6 +1,6 @@
 #include "editor/TitleFont.h"
-#include "tests/support/OpenEditor.h"
 #include "tests/support/Ink.h"
+#include "tests/support/OpenEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,13 @@ struct Picture
         image = open.panel().createComponentSnapshot (open.panel().getLocalBounds());
     }
 
+    // clang-format off
     juce::Point<float> centre() const  { return { layout.centre, layout.centre }; }
     int inkNear (juce::Point<float> p) const  { return ink::near (image, p); }
     int inkOf (int x, int y) const  { return ink::of (image, x, y); }
     juce::Point<float> at (float radius, float angle) const  { return ink::at (centre(), radius, angle); }
     std::vector<bool> around (float radius, int count) const  { return ink::around (image, centre(), radius, count); }
+    // clang-format on
 
     OpenEditor open;
     RingLayout layout;
@@ -57,6 +59,7 @@ ink::Dashes expectedDashes (float radius, const std::vector<float>& pattern)
 
 TEST (BackgroundComponent, DrawsTheGuideCirclesOnWhite)
 {
+    // clang-format off
     struct Circle { float radius; std::vector<float> dashes; };
     struct Case { int size; std::vector<Circle> circles; std::vector<float> whiteRadii; };
     const Case cases[] {
@@ -65,6 +68,7 @@ TEST (BackgroundComponent, DrawsTheGuideCirclesOnWhite)
         { 500, { { 27.5f, {} }, { 141.5f, { 1, 20 } }, { 172.5f, { 10 } }, { 110.5f, { 7, 10, 1, 10 } } },
           { 0.0f, 14.0f, 69.0f, 126.0f, 157.0f, 195.0f } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -72,7 +76,7 @@ TEST (BackgroundComponent, DrawsTheGuideCirclesOnWhite)
 
         for (const auto& circle : c.circles)
         {
-            const auto samples = juce::roundToInt (8.0f * pi * circle.radius);  // four per pixel of arc
+            const auto samples = juce::roundToInt (8.0f * pi * circle.radius); // four per pixel of arc
             const auto found = ink::dashes (picture.around (circle.radius, samples));
 
             if (circle.dashes.empty())
@@ -173,8 +177,7 @@ TEST (BackgroundComponent, PaintsOnlyWhenItsImageIsInvalid)
     // it was last painted from: the solid circle of that layout is inked all round.
     RingLayout painted;
     panel.layout = &painted;
-    const auto showsLayoutOf = [&] (int size)
-    {
+    const auto showsLayoutOf = [&] (int size) {
         RingLayout layout;
         layout.update (size);
         const auto radius = layout.dryWetBounds.getWidth() / 2.0f - layout.ringWidth / 2.0f + 10.0f;
@@ -187,7 +190,12 @@ TEST (BackgroundComponent, PaintsOnlyWhenItsImageIsInvalid)
 
     const auto ticks = [&] { for (int i = 0; i < 3; ++i) timer.timerCallback(); };
 
-    struct Step { const char* what; std::function<void()> action; bool paints; };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        bool paints;
+    };
     const Step steps[] {
         { "first display", [] {}, true },
         { "timer repaints", ticks, false },

@@ -39,8 +39,7 @@ void dragVertically (juce::Component& editor, juce::Point<int> from, int dy)
 
     const auto down = target->getLocalPoint (&editor, from).toFloat();
     const auto now = juce::Time::getCurrentTime();
-    const auto event = [&] (juce::Point<float> position, bool dragged)
-    {
+    const auto event = [&] (juce::Point<float> position, bool dragged) {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
                                  juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
                                  0.0f, 0.0f, 0.0f, 0.0f, target, target, now, down, now, 1, dragged);
@@ -72,7 +71,11 @@ TEST (QuillbrambleEditor, OpensAt600WithTheRingsAndItsTimer)
 
 TEST (QuillbrambleEditor, LaysTheRingsOnTheSmallerSideAnchoredTopLeft)
 {
-    struct Case { int width, height, side; juce::Rectangle<int> dryWet; };
+    struct Case
+    {
+        int width, height, side;
+        juce::Rectangle<int> dryWet;
+    };
     for (const auto c : { Case { 500, 500, 500, { 217, 217, 66, 66 } }, Case { 800, 800, 800, { 350, 350, 100, 100 } },
                           Case { 700, 560, 560, {} }, Case { 520, 640, 520, {} } })
     {
@@ -118,6 +121,7 @@ TEST (QuillbrambleEditor, ClicksReachTheInnermostDiscThatContainsThem)
 {
     const OpenEditor open;
 
+    // clang-format off
     struct Case { juce::Point<int> point; int ring; };
     const Case cases[] {
         // The middle of each band, straight above the centre, and on the centre.
@@ -134,6 +138,7 @@ TEST (QuillbrambleEditor, ClicksReachTheInnermostDiscThatContainsThem)
         // The dry/wet control, 82 x 82 at (259, 259): its own corners are refused.
         { { 300, 300 }, 7 }, { { 300, 259 }, 7 }, { { 259, 300 }, 7 }, { { 259, 259 }, 6 }, { { 340, 340 }, 6 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (ringAt (open, c.point), c.ring) << c.point.toString();
@@ -142,8 +147,10 @@ TEST (QuillbrambleEditor, ClicksReachTheInnermostDiscThatContainsThem)
 TEST (QuillbrambleEditor, AVerticalDragOnARingMovesOnlyItsParameter)
 {
     // Points in the middle of each band above the centre, ring 1 first, then the centre.
+    // clang-format off
     const std::array<juce::Point<int>, 7> points { { { 300, 55 }, { 300, 92 }, { 300, 129 }, { 300, 166 },
                                                      { 300, 203 }, { 300, 240 }, { 300, 300 } } };
+    // clang-format on
 
     for (size_t ring = 0; ring < points.size(); ++ring)
     {

@@ -22,12 +22,12 @@ struct Drawing
 
     // 0 for white, 255 for black, about 44 for light grey: the darkest pixel next to
     // the point.
-    int ink (juce::Point<float> p) const  { return ink::near (image, p); }
+    int ink (juce::Point<float> p) const { return ink::near (image, p); }
 
     // A point `radius` from the centre, `angle` clockwise from 12 o'clock.
-    juce::Point<float> at (float radius, float angle) const  { return ink::at ({ layout.centre, layout.centre }, radius, angle); }
+    juce::Point<float> at (float radius, float angle) const { return ink::at ({ layout.centre, layout.centre }, radius, angle); }
 
-    int inkAt (float radius, float angle) const  { return ink (at (radius, angle)); }
+    int inkAt (float radius, float angle) const { return ink (at (radius, angle)); }
 
     RingLayout layout;
     juce::PathStrokeType thick { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
@@ -36,10 +36,10 @@ struct Drawing
     juce::Image image;
 };
 
-constexpr int black = 200;   // at least this dark
-constexpr int white = 10;    // at most this dark
+constexpr int black = 200; // at least this dark
+constexpr int white = 10; // at most this dark
 
-bool isGrey (int ink)  { return ink > 25 && ink < 80; }
+bool isGrey (int ink) { return ink > 25 && ink < 80; }
 
 ostra::ExchangeBuffer::Values quiet()
 {
@@ -81,22 +81,22 @@ TEST (HeadDisplay, FeedbackArrowsJoinIntoACircleAsTheirHeadsShrink)
     auto values = quiet();
     const auto r = 133.5f;
 
-    values.feedback = 0.0f;   // two arcs of 0.08 pi with heads, from 12 and from 6 o'clock
+    values.feedback = 0.0f; // two arcs of 0.08 pi with heads, from 12 and from 6 o'clock
     const Drawing low (values);
     EXPECT_GE (low.inkAt (r, 0.04f * pi), black);
     EXPECT_GE (low.inkAt (r, pi + 0.04f * pi), black);
     EXPECT_LE (low.inkAt (r, pi / 2), white);
     EXPECT_LE (low.inkAt (r, 3 * pi / 2), white);
-    EXPECT_GE (low.inkAt (r + 2.4f, 0.08f * pi - 0.06f), black);   // the side of an arrowhead
+    EXPECT_GE (low.inkAt (r + 2.4f, 0.08f * pi - 0.06f), black); // the side of an arrowhead
 
     values.feedback = 1.0f;
     const Drawing full (values);
     for (const auto angle : { pi / 4, 3 * pi / 4, 5 * pi / 4, 7 * pi / 4 })
         EXPECT_GE (full.inkAt (r, angle), black);
-    EXPECT_LE (full.inkAt (r + 2.4f, pi - 0.06f), white);   // no head
+    EXPECT_LE (full.inkAt (r + 2.4f, pi - 0.06f), white); // no head
 
     values.feedback = 0.0f;
-    values.startPosition = 0.25f;   // the arrows turn with the read pointer
+    values.startPosition = 0.25f; // the arrows turn with the read pointer
     const Drawing turned (values);
     EXPECT_GE (turned.inkAt (r, pi / 2 + 0.04f * pi), black);
     EXPECT_LE (turned.inkAt (r, 0.04f * pi), white);
@@ -106,7 +106,11 @@ TEST (HeadDisplay, ReadSpeedArrowSweepsBothWays)
 {
     auto values = quiet();
     const auto r = 170.5f;
-    struct Case { float speed; std::vector<float> inked, clear; };
+    struct Case
+    {
+        float speed;
+        std::vector<float> inked, clear;
+    };
     for (const auto& c : { Case { 1.0f, { pi / 4, pi / 2, 3 * pi / 4 }, { 5 * pi / 4, 3 * pi / 2 } },
                            Case { -1.0f, { -pi / 4 }, { pi / 2, -3 * pi / 4 } },
                            Case { 0.0f, {}, { pi / 2, pi, 3 * pi / 2, -pi / 4 } },
@@ -124,10 +128,10 @@ TEST (HeadDisplay, ReadSpeedArrowSweepsBothWays)
 TEST (HeadDisplay, HeadNeedlesFanOutWithTheRatio)
 {
     auto values = quiet();
-    const auto r = 96.5f;   // the middle of the head-ratio ring
+    const auto r = 96.5f; // the middle of the head-ratio ring
     const float fan[] { 0.0f, 0.125f, 0.3536f, 0.6495f };
 
-    values.headRatio = 0.0f;   // all down, black needle 0 on top
+    values.headRatio = 0.0f; // all down, black needle 0 on top
     EXPECT_GE (Drawing (values).inkAt (r, pi), black);
 
     values.headRatio = 4.0f;
@@ -158,7 +162,7 @@ TEST (HeadDisplay, HeadSegmentsShowHowManyHeadsPlay)
 {
     auto values = quiet();
     const auto r = 69.5f;
-    const float middles[] { -pi / 4, -3 * pi / 4, -5 * pi / 4, -7 * pi / 4 };   // upper left, then counter-clockwise
+    const float middles[] { -pi / 4, -3 * pi / 4, -5 * pi / 4, -7 * pi / 4 }; // upper left, then counter-clockwise
 
     for (const auto count : { 1, 3, 4 })
     {
@@ -184,9 +188,9 @@ TEST (HeadDisplay, OffsetMarksAndLoopArcTurnWithTheOffset)
     const auto mark = 235.0f, loop = 207.5f;
 
     const Drawing still (values);
-    EXPECT_GE (still.inkAt (mark, pi), black);           // both marks straight down
+    EXPECT_GE (still.inkAt (mark, pi), black); // both marks straight down
     EXPECT_LE (still.inkAt (mark, 0.0f), white);
-    EXPECT_GE (still.inkAt (loop, 3 * pi / 4), black);   // the lower-right quarter
+    EXPECT_GE (still.inkAt (loop, 3 * pi / 4), black); // the lower-right quarter
     EXPECT_LE (still.inkAt (loop, 5 * pi / 4), white);
     EXPECT_LE (still.inkAt (loop, pi / 4), white);
 

@@ -1,5 +1,5 @@
-#include "tests/support/OpenEditor.h"
 #include "tests/support/Ink.h"
+#include "tests/support/OpenEditor.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace
 {
 constexpr auto pi = juce::MathConstants<float>::pi;
-constexpr int thickBlack = 200;   // the overlay's 2-pixel lines, darker than the panel's thin ones
+constexpr int thickBlack = 200; // the overlay's 2-pixel lines, darker than the panel's thin ones
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
@@ -36,8 +36,7 @@ class AudioSideHolding
 {
 public:
     AudioSideHolding (ostra::ExchangeBuffer& exchange, ostra::ExchangeBuffer::Values values)
-        : holder ([this, &exchange, values]
-          {
+        : holder ([this, &exchange, values] {
               const std::lock_guard<std::mutex> hold (exchange.mutex);
               exchange.values = values;
               std::unique_lock<std::mutex> lock (signal);
@@ -100,11 +99,11 @@ TEST (Overlay, ShowsWhatTheProcessorRunsWith)
 
     const auto before = open.render();
     const juce::Point<float> centre { 300.0f, 300.0f };
-    EXPECT_LT (ink::near (before, ink::at (centre, 32.5f, 0.0f)), thickBlack);   // nothing published yet
+    EXPECT_LT (ink::near (before, ink::at (centre, 32.5f, 0.0f)), thickBlack); // nothing published yet
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    for (int block = 0; block < 3; ++block)   // past the 1001st frame
+    for (int block = 0; block < 3; ++block) // past the 1001st frame
     {
         buffer.clear();
         processor.processBlock (buffer, midi);

@@ -30,7 +30,12 @@ TEST (RingLayout, StartsAt600WithTheRingTable)
 
 TEST (RingLayout, FollowsTheSideInWholePixels)
 {
-    struct Case { int size; float width, centre; Square dryWet; };
+    struct Case
+    {
+        int size;
+        float width, centre;
+        Square dryWet;
+    };
     for (const auto c : { Case { 500, 31.0f, 250.0f, square (217, 66) }, Case { 800, 50.0f, 400.0f, square (350, 100) },
                           Case { 601, 37.0f, 300.5f, square (259, 82) } })
     {
@@ -52,11 +57,15 @@ TEST (CircleSlider, TakesPressesOnlyInsideItsDisc)
 {
     circleSlider slider;
 
-    struct Case { int width, height, x, y; bool inside; };
+    struct Case
+    {
+        int width, height, x, y;
+        bool inside;
+    };
     for (const auto c : { Case { 82, 82, 41, 41, true }, Case { 82, 82, 41, 0, true }, Case { 82, 82, 0, 41, true },
                           Case { 82, 82, 0, 0, false }, Case { 82, 82, 81, 81, false },
-                          Case { 83, 83, 82, 41, true }, Case { 83, 83, 83, 41, false },   // radius 41, centre x 41
-                          Case { 100, 40, 50, -30, true }, Case { 100, 40, 0, 20, true },  // radius from the width
+                          Case { 83, 83, 82, 41, true }, Case { 83, 83, 83, 41, false }, // radius 41, centre x 41
+                          Case { 100, 40, 50, -30, true }, Case { 100, 40, 0, 20, true }, // radius from the width
                           Case { 100, 40, 95, 45, false } })
     {
         slider.setSize (c.width, c.height);

@@ -1,7 +1,7 @@
 #include "editor/RingLayout.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/support/Ink.h"
 #include "tests/editor/WindowCloser.h"
+#include "tests/support/Ink.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ protected:
         ASSERT_TRUE (app.process.start (QUILLBRAMBLE_STANDALONE, juce::ChildProcess::wantStdErr));
 
         window = run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillbramble$" })
-                     .upToFirstOccurrenceOf ("\n", false, false).getLargeIntValue();
+                     .upToFirstOccurrenceOf ("\n", false, false)
+                     .getLargeIntValue();
         ASSERT_NE (window, 0) << "no Quillbramble window appeared";
 
         // The window is mapped before it is painted: wait for the editor to show.
@@ -142,7 +143,7 @@ protected:
         return juce::ImageFileFormat::loadFrom (file);
     }
 
-    juce::Point<int> onScreen (juce::Point<int> inEditor) const  { return *editor + inEditor; }
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const { return *editor + inEditor; }
 
     // Closes the window as a user would and returns the state the app saved on quitting.
     juce::MemoryBlock quitAndReadSavedState()

@@ -43,7 +43,11 @@ float decibels (float gain)
 // the right, 20 dB down a decade below, and flat a decade above, at any rate.
 TEST (FeedbackHighPass, IsThreeDecibelsDownAtEachChannelsCutoff)
 {
-    struct Case { double hz; float leftDb, rightDb; };
+    struct Case
+    {
+        double hz;
+        float leftDb, rightDb;
+    };
     const Case cases[] {
         { 20.0, -3.01f, -8.60f },
         { 50.0, -0.64f, -3.01f },

@@ -9,6 +9,7 @@ namespace ostra
 // Read access to the engine's inner state, for tests only.
 struct QuillbrambleProbe
 {
+    // clang-format off
     static const RingBuffer& ring (const Quillbramble& e)               { return e.ring; }
     static const HeadBank& heads (const Quillbramble& e)                { return e.heads; }
     static int targetDistance (const Quillbramble& e)                   { return e.targetDistance; }
@@ -19,6 +20,7 @@ struct QuillbrambleProbe
     static bool seeking (const Quillbramble& e)                         { return e.seeking; }
     static float smoothedOffset (const Quillbramble& e)                 { return e.smoothedOffset; }
     static const OnePoleFilter& filters (const Quillbramble& e)          { return e.feedbackFilters; }
+    // clang-format on
 
     // A slot as stored, the guard slot after the last one included.
     static float slot (const RingBuffer& ring, RingBuffer::Channel channel, int index)

@@ -22,8 +22,10 @@ namespace
 {
 Parameters defaults()
 {
+    // clang-format off
     return { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.1f, .readSpeed = 0.0f, .feedback = 0.0f,
              .headCount = 1.0f, .headRatio = 1.0f, .readOffset = 0.0f };
+    // clang-format on
 }
 
 // The engine's two ways in: one frame per call, or a block of frames per call.
@@ -115,7 +117,7 @@ private:
     std::mutex signal;
     std::condition_variable changed;
     bool held = false, release = false;
-    std::thread thread;  // last: everything it uses exists before it starts
+    std::thread thread; // last: everything it uses exists before it starts
 };
 
 // How many publications fall among `count` frames from frame `first` on, counting
@@ -144,7 +146,12 @@ TEST (Engine, StartsAt44100WithItsFiltersTuned)
 
 TEST (Engine, TargetDistanceFollowsBufferSizeWithinItsClamps)
 {
-    struct Case { int rate; float bufferSize; int distance; };
+    struct Case
+    {
+        int rate;
+        float bufferSize;
+        int distance;
+    };
     for (const auto c : { Case { 44100, 1.0f, 44100 }, Case { 44100, 0.3f, 13230 }, Case { 44100, 0.0001f, 10 },
                           Case { 44100, 3.9f, 171990 }, Case { 48000, 1.0f, 48000 }, Case { 2, 3.9f, 10 } })
     {
@@ -158,11 +165,10 @@ TEST (Engine, TargetDistanceFollowsBufferSizeWithinItsClamps)
 TEST (Engine, ReadPointerGlidesIntoTheBandAndStaysWhereItEntered)
 {
     auto p = defaults();
-    p.bufferSize = 0.1f;  // 4410 samples, far below the start distance of 88 200
+    p.bufferSize = 0.1f; // 4410 samples, far below the start distance of 88 200
     Engine e (p);
 
-    auto runBlocks = [&] (int blocks)
-    {
+    auto runBlocks = [&] (int blocks) {
         for (int b = 0; b < blocks; ++b)
         {
             e.engine.updateParameters (p);
@@ -170,7 +176,7 @@ TEST (Engine, ReadPointerGlidesIntoTheBandAndStaysWhereItEntered)
         }
     };
 
-    runBlocks (2000);  // 128 000 frames: the glide at speed 2 needs about 84 000
+    runBlocks (2000); // 128 000 frames: the glide at speed 2 needs about 84 000
     const auto settledShort = QuillbrambleProbe::distance (e.engine);
     EXPECT_GT (settledShort, 4410.0f + 195.0f);
     EXPECT_LT (settledShort, 4410.0f + 200.0f);
@@ -178,7 +184,7 @@ TEST (Engine, ReadPointerGlidesIntoTheBandAndStaysWhereItEntered)
     runBlocks (100);
     EXPECT_EQ (QuillbrambleProbe::distance (e.engine), settledShort);
 
-    p.bufferSize = 0.2f;  // 8820: too short now, so the pointer slows to 0.25
+    p.bufferSize = 0.2f; // 8820: too short now, so the pointer slows to 0.25
     runBlocks (1);
     EXPECT_LT (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);
     runBlocks (500);
@@ -194,7 +200,7 @@ TEST (Engine, SpeedSnapsToOneOnlyOnceTheBandWasLeft)
     auto p = defaults();
     p.bufferSize = 2.0f;
     Engine fresh (p);
-    p.bufferSize = 2.001f;  // a little longer: each block starts seeking toward speed 0.25
+    p.bufferSize = 2.001f; // a little longer: each block starts seeking toward speed 0.25
 
     for (int i = 0; i < 100; ++i)
     {
@@ -208,7 +214,10 @@ TEST (Engine, SpeedSnapsToOneOnlyOnceTheBandWasLeft)
 
 TEST (Engine, HeadWeightFallsWithSpeedAndTurnsNegative)
 {
-    struct Case { float speed, weight; };
+    struct Case
+    {
+        float speed, weight;
+    };
     for (const auto c : { Case { 0.0f, 2.0f }, Case { 1.0f, 0.99502f }, Case { -1.0f, 0.99502f }, Case { 4.0f, 0.30560f },
                           Case { 8.0f, -0.04035f } })
     {
@@ -222,8 +231,8 @@ TEST (Engine, HeadWeightFallsWithSpeedAndTurnsNegative)
 TEST (Engine, HeadsLoopThroughTheSpanMovingTwicePerFrame)
 {
     auto p = defaults();
-    p.bufferSize = 0.1f;  // 100 samples at 1000 Hz
-    p.freeze = true;      // the span is then exactly the buffer-size distance
+    p.bufferSize = 0.1f; // 100 samples at 1000 Hz
+    p.freeze = true; // the span is then exactly the buffer-size distance
     p.feedback = 1.0f;
 
     p.readSpeed = 1.0f;
@@ -231,12 +240,12 @@ TEST (Engine, HeadsLoopThroughTheSpanMovingTwicePerFrame)
     forward.run (50);
     EXPECT_EQ (QuillbrambleProbe::heads (forward.engine).position (0), 100.0f);
     forward.run (1);
-    EXPECT_EQ (QuillbrambleProbe::heads (forward.engine).position (0), 1.0f);  // 0 after the left pass
+    EXPECT_EQ (QuillbrambleProbe::heads (forward.engine).position (0), 1.0f); // 0 after the left pass
 
     p.readSpeed = -1.0f;
     Engine backward (p, 1000);
     backward.run (1);
-    EXPECT_EQ (QuillbrambleProbe::heads (backward.engine).position (0), 99.0f);  // 100 after the left pass
+    EXPECT_EQ (QuillbrambleProbe::heads (backward.engine).position (0), 99.0f); // 100 after the left pass
 }
 
 TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
@@ -251,7 +260,7 @@ TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
     EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (1), 40.0f);
     EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (2), 0.0f);
 
-    p.headCount = 1.0f;  // head 1 keeps its place while inactive
+    p.headCount = 1.0f; // head 1 keeps its place while inactive
     e.engine.updateParameters (p);
     e.run (10);
     EXPECT_EQ (QuillbrambleProbe::heads (e.engine).position (1), 40.0f);
@@ -260,7 +269,10 @@ TEST (Engine, HeadCountDecidesWhichHeadsMoveAndHowTheyAreAveraged)
 TEST (Engine, DryWetFollowsTheEqualPowerLaw)
 {
     // With the ring still silent under the heads, the output is the dry part alone.
-    struct Case { float dryWet, dryGain; };
+    struct Case
+    {
+        float dryWet, dryGain;
+    };
     for (const auto c : { Case { 0.0f, 1.0f }, Case { 0.25f, 0.86603f }, Case { 0.5f, 0.70711f }, Case { 1.0f, 0.0f } })
     {
         auto p = defaults();
@@ -303,7 +315,7 @@ TEST (Engine, FeedbackHighPassRemovesAConstantFasterOnTheRight)
     EXPECT_GT (right, 0.0f);
     EXPECT_LT (right, left * 0.1f);
     e.run (9000, { 0.5f, 0.5f });
-    EXPECT_LT (written (RingBuffer::left), 1e-5f);  // single precision stalls a few ulps short of zero
+    EXPECT_LT (written (RingBuffer::left), 1e-5f); // single precision stalls a few ulps short of zero
 }
 
 TEST (Engine, FreezeHoldsTheRingAndKeepsTheWriteIndexAhead)
@@ -318,8 +330,7 @@ TEST (Engine, FreezeHoldsTheRingAndKeepsTheWriteIndexAhead)
         e.engine.processStereo ({ noise (random), noise (random) });
 
     const auto& ring = QuillbrambleProbe::ring (e.engine);
-    auto contents = [&]
-    {
+    auto contents = [&] {
         std::vector<float> all;
         for (int i = 0; i <= ring.getCapacity(); ++i)
             all.insert (all.end(), { QuillbrambleProbe::slot (ring, RingBuffer::left, i), QuillbrambleProbe::slot (ring, RingBuffer::right, i) });
@@ -345,14 +356,14 @@ TEST (Engine, FreezeHoldsTheRingAndKeepsTheWriteIndexAhead)
     EXPECT_EQ (contents(), frozen);
     EXPECT_EQ (QuillbrambleProbe::readPointer (e.engine), pointer);
     EXPECT_EQ (ring.getWriteIndex(), anchored);
-    EXPECT_NE (out[0], 0.0f);  // the frozen span keeps playing
+    EXPECT_NE (out[0], 0.0f); // the frozen span keeps playing
 
     p.freeze = false;
     p.feedback = 0.5f;
     e.engine.updateParameters (p);
     e.run (1, { 0.5f, 0.5f });
     EXPECT_EQ (ring.getWriteIndex(), (anchored + 1) % ring.getCapacity());
-    EXPECT_EQ (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f);  // the distance is inside the band at once
+    EXPECT_EQ (QuillbrambleProbe::pointerSpeed (e.engine), 1.0f); // the distance is inside the band at once
 }
 
 TEST (Engine, ReadOffsetIsSmoothedOncePerBlock)
@@ -400,7 +411,7 @@ TEST (Engine, AHeldMutexSkipsOnePublication)
 
         {
             const LockHolder editor ({ &e.exchange->mutex });
-            e.run (1, {}, path);  // frame 1001 finds the lock taken
+            e.run (1, {}, path); // frame 1001 finds the lock taken
         }
 
         e.run (999, {}, path);
@@ -422,7 +433,7 @@ TEST (Engine, ABlockPublishesOnTheFramesTheFramePathWould)
 
         for (int block = 0; block * length < 6000; ++block)
         {
-            p.headCount = static_cast<float> (1 + block % 4);  // each record says which block published it
+            p.headCount = static_cast<float> (1 + block % 4); // each record says which block published it
             byFrame.engine.updateParameters (p);
             byBlock.engine.updateParameters (p);
             byFrame.run (length, { 0.25f, -0.5f });
@@ -456,7 +467,10 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
 TEST (Engine, RingSlotsAreEightSecondsOfARateOrNone)
 {
     // 268435424 is 2^28 - 32, exact in single precision; 2^28 slots would be 2^31.
-    struct Case { int rate, slots; };
+    struct Case
+    {
+        int rate, slots;
+    };
     for (const auto c : { Case { 44100, 352800 }, Case { 48000, 384000 }, Case { 2, 16 },
                           Case { 268435424, 2147483392 }, Case { 268435456, 0 }, Case { 1, 0 }, Case { 0, 0 },
                           Case { -48000, 0 }, Case { std::numeric_limits<int>::max(), 0 } })
@@ -561,7 +575,7 @@ TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
             SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
             auto p = defaults();
             p.bufferSize = 1.16f;
-            p.readSpeed = -1.0e6f;  // head 0 (and 2) below 0 at every step, so at the span's end
+            p.readSpeed = -1.0e6f; // head 0 (and 2) below 0 at every step, so at the span's end
             p.headRatio = -1.0f;
             p.headCount = static_cast<float> (heads);
             p.readOffset = -0.2506f;
@@ -585,7 +599,7 @@ TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
 
             e.engine.prepare (8000);
             model.prepare (8000);
-            for (int block = 0; block < 1000; ++block)  // the offset smoothed to -0.2506 of the new ring
+            for (int block = 0; block < 1000; ++block) // the offset smoothed to -0.2506 of the new ring
             {
                 e.engine.updateParameters (p);
                 model.update (p);
@@ -607,8 +621,7 @@ TEST (Engine, MatchesThePlainModelBitForBit)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     auto pick = [&] (float lo, float hi, float step) { return lo + step * std::floor ((hi - lo) / step * unit (random) + 0.5f); };
 
-    auto randomParameters = [&]
-    {
+    auto randomParameters = [&] {
         Parameters p {};
         p.feedback = unit (random) < 0.15f ? 1.0f : pick (0.0f, 1.0f, 0.00001f);
         p.freeze = p.feedback >= 1.0f;
@@ -623,8 +636,7 @@ TEST (Engine, MatchesThePlainModelBitForBit)
 
     // Blocks of 0 and 1 frames, the usual sizes, and now and then one holding several
     // publications.
-    auto blockLength = [&] (int block)
-    {
+    auto blockLength = [&] (int block) {
         if (block % 11 == 5 || block % 11 == 6)
             return block % 11 - 5;
         if (block % 53 == 0)

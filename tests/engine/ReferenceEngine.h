@@ -14,7 +14,7 @@ class ReferenceEngine
 public:
     using Parameters = ostra::Quillbramble::Parameters;
     ostra::ExchangeBuffer::Values published {};
-    bool mutexHeld = false;  // a publication that falls while the editor holds the lock is skipped
+    bool mutexHeld = false; // a publication that falls while the editor holds the lock is skipped
 
     explicit ReferenceEngine (Parameters p)
     {
@@ -47,8 +47,10 @@ public:
         params = p;
         const auto f = static_cast<float> (sampleRate);
         float h = (f / 1000.0f) * (p.bufferSize * 1000.0f);
-        if (h > static_cast<float> (capacity - 1)) h = static_cast<float> (capacity - 1);
-        if (h < 10.0f) h = 10.0f;
+        if (h > static_cast<float> (capacity - 1))
+            h = static_cast<float> (capacity - 1);
+        if (h < 10.0f)
+            h = 10.0f;
         const int n = static_cast<int> (h);
         if (p.freeze)
         {
@@ -98,8 +100,10 @@ public:
                 d = static_cast<float> (writeIndex) - (readPointer - static_cast<float> (capacity));
             windowLength = d;
             double target = 1.0;
-            if (d > static_cast<float> (targetDistance) && seeking) target = 2.0;
-            else if (d < static_cast<float> (targetDistance) && seeking) target = 0.25;
+            if (d > static_cast<float> (targetDistance) && seeking)
+                target = 2.0;
+            else if (d < static_cast<float> (targetDistance) && seeking)
+                target = 0.25;
             pointerSpeed = static_cast<float> ((1.0 - 0.999f) * target + 0.999f * pointerSpeed);
             const int lo = targetDistance - 200, hi = targetDistance + 200;
             if (d > static_cast<float> (lo) && d < static_cast<float> (hi))
@@ -123,19 +127,27 @@ public:
             for (int k = 0; k < activeHeads; ++k)
             {
                 const float t = position[k] + speed[k];
-                if (t > L) position[k] = 0.0f;
-                else if (t < 0.0f) position[k] = L;
-                else position[k] = t;
+                if (t > L)
+                    position[k] = 0.0f;
+                else if (t < 0.0f)
+                    position[k] = L;
+                else
+                    position[k] = t;
 
                 float g = 1.0f - 0.5f * std::log (std::fabs (speed[k]) + 0.01f);
-                if (g > 2.0f) g = 2.0f;
+                if (g > 2.0f)
+                    g = 2.0f;
 
-                while (readPointer < 0.0f) readPointer += static_cast<float> (capacity);
-                while (readPointer >= static_cast<float> (capacity)) readPointer -= static_cast<float> (capacity);
+                while (readPointer < 0.0f)
+                    readPointer += static_cast<float> (capacity);
+                while (readPointer >= static_cast<float> (capacity))
+                    readPointer -= static_cast<float> (capacity);
 
                 double p = static_cast<double> (offsetSamples) + static_cast<double> (readPointer + position[k]);
-                while (p < 0.0) p += static_cast<double> (capacity);
-                while (p >= static_cast<double> (capacity)) p -= static_cast<double> (capacity);
+                while (p < 0.0)
+                    p += static_cast<double> (capacity);
+                while (p >= static_cast<double> (capacity))
+                    p -= static_cast<double> (capacity);
 
                 const auto& channel = c == 0 ? left : right;
                 const int i = static_cast<int> (p);

@@ -35,7 +35,7 @@ TEST (RingBuffer, UsesOneSlotLessThanItsArraysAndStartsCleared)
 
 TEST (RingBuffer, WriteMovesTheIndexFirstAndWrapsAtCapacity)
 {
-    RingBuffer ring (5);  // capacity 4
+    RingBuffer ring (5); // capacity 4
     ring.setWriteIndex (2);
 
     write (ring, 0.1f, 0.2f);
@@ -51,9 +51,9 @@ TEST (RingBuffer, WriteMovesTheIndexFirstAndWrapsAtCapacity)
 
 TEST (RingBuffer, InterpolatesBetweenNeighboursAndAcrossTheEnd)
 {
-    RingBuffer ring (5);  // capacity 4: slots 0..3
+    RingBuffer ring (5); // capacity 4: slots 0..3
     ring.setWriteIndex (3);
-    for (auto v : { 1.0f, 0.0f, 0.0f, -1.0f })  // slots 0, 1, 2, 3
+    for (auto v : { 1.0f, 0.0f, 0.0f, -1.0f }) // slots 0, 1, 2, 3
         write (ring, v, -v);
 
     EXPECT_FLOAT_EQ (read (ring, RingBuffer::left, 2.25), -0.25f);

@@ -26,11 +26,13 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
 // In the host order of the plug-in: id and display name.
+// clang-format off
 const std::pair<const char*, const char*> parameterTable[] {
     { "dry_wet", "Dry-Wet" },         { "read_speed", "Read Speed" }, { "buffer_size", "Buffer Size" },
     { "feedback", "Feedback" },       { "read_offset", "Heads Offset" }, { "head_ratio", "Head Ratio" },
     { "nb_head", "Head Number" },
 };
+// clang-format on
 
 // Plain values, as text, in the parameters' host order.
 using Setting = std::array<const char*, 7>;
@@ -417,8 +419,7 @@ TEST_P (HostedPluginTest, AReactivatedExportGoesOnFromWhereTheFirstEnded)
 {
     constexpr int exportBlock = 8192, exportBlocks = 24;
 
-    const auto exportThrough = [] (juce::AudioProcessor& processor)
-    {
+    const auto exportThrough = [] (juce::AudioProcessor& processor) {
         juce::Random signal { 3 };
         juce::MidiBuffer midi;
         std::vector<float> samples;

@@ -24,7 +24,10 @@ public:
                                               const juce::String& text);
 
 private:
-    struct Range { int start, end; };
+    struct Range
+    {
+        int start, end;
+    };
 
     static juce::MemoryBlock decoded (const juce::String& base64);
     static size_t blockSize (const juce::MemoryBlock& startingWithABlock);

@@ -91,7 +91,7 @@ TEST_F (Lv2Bundle, LinksNothingToItself)
     {
         auto* links = lilv_world_find_nodes (world, maintainer.get(), uri (property).get(), nullptr);
         LILV_FOREACH (nodes, i, links)
-            EXPECT_FALSE (juce::String (lilv_node_as_uri (lilv_nodes_get (links, i))).startsWith ("file:")) << property;
+        EXPECT_FALSE (juce::String (lilv_node_as_uri (lilv_nodes_get (links, i))).startsWith ("file:")) << property;
         lilv_nodes_free (links);
     }
 

@@ -19,11 +19,14 @@ TEST (Lv2Info, ListsTheBuiltBundle)
         QUILLBRAMBLE_LV2_URI,
         "Name:              Quillbramble",
         "Author:            Ostra",
-        "Symbol:      audio_in_1", "Symbol:      audio_in_2",
-        "Symbol:      audio_out_1", "Symbol:      audio_out_2",
+        "Symbol:      audio_in_1",
+        "Symbol:      audio_in_2",
+        "Symbol:      audio_out_1",
+        "Symbol:      audio_out_2",
         "Symbol:      enabled",
     };
 
     for (const auto& line : expected)
-        EXPECT_TRUE (output.contains (line)) << "missing \"" << line << "\" in\n" << output;
+        EXPECT_TRUE (output.contains (line)) << "missing \"" << line << "\" in\n"
+                                             << output;
 }

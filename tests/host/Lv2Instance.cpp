@@ -33,10 +33,15 @@ Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri, const std:
         return;
 
     const std::pair<const char*, void*> ports[] {
-        { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
-        { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
-        { "in", messagesIn.data() }, { "out", messagesOut.data() },
-        { "latency", &latency }, { "freeWheeling", &freeWheeling }, { "enabled", &enabled },
+        { "audio_in_1", audio[0].data() },
+        { "audio_in_2", audio[1].data() },
+        { "audio_out_1", audio[2].data() },
+        { "audio_out_2", audio[3].data() },
+        { "in", messagesIn.data() },
+        { "out", messagesOut.data() },
+        { "latency", &latency },
+        { "freeWheeling", &freeWheeling },
+        { "enabled", &enabled },
     };
 
     for (const auto& [symbol, data] : ports)
@@ -151,8 +156,7 @@ std::map<std::string, float> Lv2Instance::run()
 Lv2Instance::State Lv2Instance::save()
 {
     // The plug-in's control input ports, which the state records beside its properties.
-    const auto portValue = [] (const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type) -> const void*
-    {
+    const auto portValue = [] (const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type) -> const void* {
         auto& host = *static_cast<Lv2Instance*> (self);
         *size = sizeof (float);
         *type = host.map (LV2_ATOM__Float);

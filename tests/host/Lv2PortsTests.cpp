@@ -12,8 +12,10 @@
 // plays on as it would with those ports connected to silence and to room nobody reads.
 TEST_F (Lv2Bundle, PlaysOnWithPortsLeftUnconnected)
 {
+    // clang-format off
     const std::set<std::string> careless[] { { "audio_in_2" }, { "audio_in_1", "audio_in_2" }, { "out" },
                                              { "audio_out_2" }, { "in", "out", "latency", "freeWheeling", "enabled" } };
+    // clang-format on
 
     for (const auto& unconnected : careless)
     {

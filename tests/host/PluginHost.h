@@ -8,7 +8,11 @@
 class PluginHost
 {
 public:
-    enum class Format { vst3, lv2 };
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
     // Returns nothing, with the reason in `error`, when the bundle does not load.
     std::unique_ptr<juce::AudioPluginInstance> load (Format, juce::String& error);

@@ -69,6 +69,7 @@ AllocationCounter::~AllocationCounter()
     counting = false;
 }
 
+// clang-format off
 long AllocationCounter::newCalls() const noexcept     { return newCount; }
 long AllocationCounter::mallocCalls() const noexcept  { return mallocCount; }
 
@@ -86,8 +87,9 @@ void operator delete (void* p, std::align_val_t) noexcept                  { std
 void operator delete[] (void* p, std::align_val_t) noexcept                { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept     { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept   { std::free (p); }
+// clang-format on
 
-#if defined (__GLIBC__)
+#if defined(__GLIBC__)
 // glibc lets a program replace malloc: these forward to its own allocator and count,
 // which also catches allocations made in C code and in other libraries.
 extern "C"
@@ -146,7 +148,10 @@ void free (void* p)
 }
 }
 
-bool AllocationCounter::countsMalloc() noexcept  { return true; }
+bool AllocationCounter::countsMalloc() noexcept { return true; }
 #else
-bool AllocationCounter::countsMalloc() noexcept  { return false; }
+bool AllocationCounter::countsMalloc() noexcept
+{
+    return false;
+}
 #endif

@@ -9,7 +9,10 @@ constexpr int blockSize = 512;
 
 // A block of noise through the processor: whether any sample came out, and whether
 // every one is finite and within -1..1.
-struct BlockResult { bool sounds, clean; };
+struct BlockResult
+{
+    bool sounds, clean;
+};
 
 BlockResult processNoise (QuillbrambleProcessor& processor, juce::Random& random)
 {

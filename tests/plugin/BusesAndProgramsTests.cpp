@@ -24,6 +24,7 @@ TEST (Buses, OneStereoInputAndOneStereoOutput)
 
 TEST (Buses, OnlyMonoToMonoAndStereoToStereoAreSupported)
 {
+    // clang-format off
     struct Case { Set input, output; bool supported; };
     const Case cases[] {
         { Set::mono(),             Set::mono(),             true },
@@ -40,6 +41,7 @@ TEST (Buses, OnlyMonoToMonoAndStereoToStereoAreSupported)
         { Set::create7point1(),    Set::create7point1(),    false },
         { Set::discreteChannels (2), Set::discreteChannels (2), false },
     };
+    // clang-format on
 
     const QuillbrambleProcessor processor;
 

@@ -20,6 +20,7 @@ struct ParameterRow
 };
 
 // In the host's order.
+// clang-format off
 const ParameterRow parameterTable[] {
     { "dry_wet",     "Dry-Wet",      0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f, 1.0f,    "1.00" },
     { "read_speed",  "Read Speed",  -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f, 0.6768f, "1.000000" },
@@ -29,6 +30,7 @@ const ParameterRow parameterTable[] {
     { "head_ratio",  "Head Ratio",  -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f, 0.6768f, "1.0000" },
     { "nb_head",     "Head Number",  1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f, 0.0f,    "1" },
 };
+// clang-format on
 
 struct ParameterTest : testing::Test
 {
@@ -75,6 +77,7 @@ TEST_F (ParameterTest, SevenFloatParametersInHostOrder)
 
 TEST_F (ParameterTest, NormalisedValuesMapThroughTheSkew)
 {
+    // clang-format off
     struct Case { const char* id; float normalised, plainValue, tolerance; };
     const Case cases[] {
         { "read_speed",  0.5f,  0.0f,        0.0f },
@@ -87,6 +90,7 @@ TEST_F (ParameterTest, NormalisedValuesMapThroughTheSkew)
         { "dry_wet",     1.5f,  1.0f,        0.0f },     // out of range: clamped
         { "read_offset", -0.5f, -1.0f,       0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -98,6 +102,7 @@ TEST_F (ParameterTest, NormalisedValuesMapThroughTheSkew)
 
 TEST_F (ParameterTest, PlainValuesSnapToTheStepAndClampToTheRange)
 {
+    // clang-format off
     struct Case { const char* id; float set, expected; };
     const Case cases[] {
         { "nb_head",     2.4f,      2.0f },
@@ -112,6 +117,7 @@ TEST_F (ParameterTest, PlainValuesSnapToTheStepAndClampToTheRange)
         { "read_offset", -1.5f,     -1.0f },
         { "head_ratio",  -2.34567f, -2.3457f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -123,6 +129,7 @@ TEST_F (ParameterTest, PlainValuesSnapToTheStepAndClampToTheRange)
 
 TEST_F (ParameterTest, TextsShowTheStepsDecimalsAndAreCutToLength)
 {
+    // clang-format off
     struct Case { const char* id; float value; int maximumLength; const char* text; };
     const Case cases[] {
         { "dry_wet",     0.5f,  0, "0.50" },
@@ -133,6 +140,7 @@ TEST_F (ParameterTest, TextsShowTheStepsDecimalsAndAreCutToLength)
         { "buffer_size", 0.25f, 0, "0.2500" },
         { "feedback",    1.0f,  0, "1.00000" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -144,6 +152,7 @@ TEST_F (ParameterTest, TextsShowTheStepsDecimalsAndAreCutToLength)
 
 TEST_F (ParameterTest, TextIsParsedThenSnappedAndClamped)
 {
+    // clang-format off
     struct Case { const char* id; const char* text; float expected; };
     const Case cases[] {
         { "nb_head",     "2.6",   3.0f },
@@ -152,6 +161,7 @@ TEST_F (ParameterTest, TextIsParsedThenSnappedAndClamped)
         { "buffer_size", "10",    3.9f },
         { "read_speed",  "-1.25", -1.25f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #if JUCE_INTEL
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 using harness::expectedRecord;
@@ -20,8 +20,10 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
+// clang-format off
 constexpr Parameters startRecord { .freeze = false, .dryWet = 0.5f, .bufferSize = 0.01f, .readSpeed = 0.1f,
                                    .feedback = 0.1f, .headCount = 0.0f, .headRatio = 0.0f, .readOffset = 0.0f };
+// clang-format on
 
 // An engine driven by hand the way the processor should drive its own.
 struct HandDrivenEngine
@@ -55,15 +57,16 @@ struct HandDrivenEngine
 // The control register that holds the flush-to-zero and denormals-are-zero flags.
 std::uint64_t floatingPointMode()
 {
-   #if JUCE_INTEL
+#if JUCE_INTEL
     return _mm_getcsr();
-   #elif defined (__aarch64__)
+#elif defined(__aarch64__)
     std::uint64_t fpcr;
-    asm volatile ("mrs %0, fpcr" : "=r" (fpcr));
+    asm volatile("mrs %0, fpcr"
+                 : "=r"(fpcr));
     return fpcr;
-   #else
+#else
     return 0;
-   #endif
+#endif
 }
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -160,7 +163,11 @@ TEST (Processor, FreezesFromFullFeedbackOnly)
     Rig rig;
     rig.prime();
 
-    struct Case { float feedback; bool freezes; };
+    struct Case
+    {
+        float feedback;
+        bool freezes;
+    };
 
     for (const auto c : { Case { 1.0f, true }, Case { 0.99999f, false } })
     {
@@ -306,7 +313,11 @@ TEST (Processor, FlushesSubnormalsWhileItProcesses)
 
 TEST (Processor, PreparesOnlyForRatesTheRingCanBeBuiltFor)
 {
-    struct Case { double sampleRate; bool accepted; };
+    struct Case
+    {
+        double sampleRate;
+        bool accepted;
+    };
     const Case cases[] {
         { 44100.0, true },
         { 2.0, true },
@@ -317,7 +328,7 @@ TEST (Processor, PreparesOnlyForRatesTheRingCanBeBuiltFor)
         { 1.9, false },
         { -1.0, false },
         { -48000.0, false },
-        { 268435456.0, false },  // eight seconds of it: 2^31 slots
+        { 268435456.0, false }, // eight seconds of it: 2^31 slots
         { 1.0e12, false },
         { 1.0e300, false },
     };

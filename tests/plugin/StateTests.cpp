@@ -21,12 +21,22 @@ const char* const idsInByteOrder[] { "buffer_size", "dry_wet", "feedback", "head
 
 // Plain values away from the defaults, as (id, value); and a second set unlike the first.
 const std::pair<const char*, float> firstValues[] {
-    { "dry_wet", 0.8f }, { "read_speed", 0.75f }, { "buffer_size", 0.05f }, { "feedback", 0.4f },
-    { "read_offset", -0.2f }, { "head_ratio", -1.5f }, { "nb_head", 3.0f },
+    { "dry_wet", 0.8f },
+    { "read_speed", 0.75f },
+    { "buffer_size", 0.05f },
+    { "feedback", 0.4f },
+    { "read_offset", -0.2f },
+    { "head_ratio", -1.5f },
+    { "nb_head", 3.0f },
 };
 const std::pair<const char*, float> secondValues[] {
-    { "dry_wet", 0.3f }, { "read_speed", -2.5f }, { "buffer_size", 1.5f }, { "feedback", 0.9f },
-    { "read_offset", 0.6f }, { "head_ratio", 2.25f }, { "nb_head", 2.0f },
+    { "dry_wet", 0.3f },
+    { "read_speed", -2.5f },
+    { "buffer_size", 1.5f },
+    { "feedback", 0.9f },
+    { "read_offset", 0.6f },
+    { "head_ratio", 2.25f },
+    { "nb_head", 2.0f },
 };
 
 template <typename Values>
@@ -155,7 +165,8 @@ TEST (State, EveryValueAHostSetsIsSavedAsSetAndComesBackUnchanged)
 
         for (int i = 0; i < 400; ++i)
         {
-            const auto normalised = i < 2 ? static_cast<float> (i) : i < 20 ? 1.0f - static_cast<float> (i) * 1.0e-4f : random.nextFloat();
+            const auto normalised = i < 2 ? static_cast<float> (i) : i < 20 ? 1.0f - static_cast<float> (i) * 1.0e-4f
+                                                                            : random.nextFloat();
             SCOPED_TRACE (testing::Message() << id << " set to " << std::setprecision (9) << normalised);
             p.setValueNotifyingHost (normalised);
             const auto set = p.get();
@@ -196,7 +207,11 @@ struct ChangeCounter : juce::AudioProcessorListener
 // change; every other one keeps its value and stays silent.
 TEST (State, RestoreSetsTheNamedParametersOnlyAndAnnouncesTheirChanges)
 {
-    struct Case { const char* children; std::map<std::string, float> expected; };
+    struct Case
+    {
+        const char* children;
+        std::map<std::string, float> expected;
+    };
     const Case cases[] {
         { "<PARAM id=\"nb_head\" value=\"2.6\"/>", { { "nb_head", 3.0f } } },
         { "<PARAM id=\"nb_head\" value=\" 2.4\"/>", { { "nb_head", 2.0f } } },

@@ -25,6 +25,7 @@ bool isSafe (const std::string& text)
 // including markup that a walk blind to the parser's rules would miscount.
 TEST (XmlParserGuard, AcceptsNestingUpToItsLimitAndNoDeeper)
 {
+    // clang-format off
     struct Case { const char* name; std::function<std::string (int levels)> text; };
     const Case cases[] {
         { "plain", [] (int n) { return repeated ("<a>", n) + repeated ("</a>", n); } },
@@ -36,6 +37,7 @@ TEST (XmlParserGuard, AcceptsNestingUpToItsLimitAndNoDeeper)
         { "processing instructions and entities", [] (int n) {
               return "<?xml version=\"1.0\"?>" + repeated ("<a>&amp;&#60;<?p </a>?>", n) + repeated ("</a>", n); } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -56,8 +58,7 @@ TEST (XmlParserGuard, AcceptsNestingUpToItsLimitAndNoDeeper)
 // However the attributes are written, an element may carry the limit and no more.
 TEST (XmlParserGuard, AcceptsAttributesUpToItsLimitAndNoMore)
 {
-    const auto element = [] (int attributes, const char* separator)
-    {
+    const auto element = [] (int attributes, const char* separator) {
         std::ostringstream text;
         text << "<Parameters><PARAM";
         for (int i = 0; i < attributes; ++i)
@@ -86,6 +87,7 @@ TEST (XmlParserGuard, CountsElementsReadFromAnEntity)
 
 TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
 {
+    // clang-format off
     struct Case { const char* text; bool safe; };
     const Case cases[] {
         { "", true },
@@ -107,6 +109,7 @@ TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
         { "<a>x<?p?></a>", true },
         { "<a> <?p?><b/></a>", true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (isSafe (c.text), c.safe) << c.text;
@@ -115,11 +118,17 @@ TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
 #ifdef QUILLBRAMBLE_XML_PARSER_PROBE
 namespace
 {
-enum class Parse { returns, harms, neverEnds };
+enum class Parse
+{
+    returns,
+    harms,
+    neverEnds
+};
 
 std::ostream& operator<< (std::ostream& out, Parse p)
 {
-    return out << (p == Parse::returns ? "returns" : p == Parse::harms ? "harms the process" : "never ends");
+    return out << (p == Parse::returns ? "returns" : p == Parse::harms ? "harms the process"
+                                                                       : "never ends");
 }
 
 // What the framework's parser, with no guard in front, does with a text: run in a
@@ -150,6 +159,7 @@ Parse plainParserOn (const std::string& text, juce::String& output)
 // no part of the guard is there for a fault that has gone.
 TEST (XmlParserGuard, EachHarmItRefusesIsStillInThisVersionsOwnParser)
 {
+    // clang-format off
     struct Case { const char* name; std::string text; Parse plain; };
     const Case cases[] {
         { "a saved state", "<Parameters><PARAM id=\"dry_wet\" value=\"1.0\"/></Parameters>", Parse::returns },
@@ -160,6 +170,7 @@ TEST (XmlParserGuard, EachHarmItRefusesIsStillInThisVersionsOwnParser)
         { "a reference to text cut off likewise", "<a>&<b>&#x41;</a>", Parse::harms },
         { "a processing instruction before text", "<a><?p?>x</a>", Parse::neverEnds },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -64,8 +64,7 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
     processor.getStateInformation (saved);
 
     const auto start = Clock::now();
-    const auto goOn = [&]
-    {
+    const auto goOn = [&] {
         const auto elapsed = Clock::now() - start;
         return elapsed < timeLimit && (elapsed < runTime || ! counts.everyShareDone());
     };
@@ -76,7 +75,8 @@ std::map<std::string, float> automateAndSwapStates (QuillbrambleProcessor& proce
         {
             const auto* id = definition.id;
             const auto roll = random.nextInt (10);
-            automate (processor, id, roll == 0 ? 1.0f : roll == 1 ? 0.0f : random.nextFloat());
+            automate (processor, id, roll == 0 ? 1.0f : roll == 1 ? 0.0f
+                                                                  : random.nextFloat());
         }
 
         const auto round = ++counts.rounds;
@@ -178,8 +178,7 @@ TEST (Concurrency, AudioEditorsAndHostAutomationRunTogether)
     std::map<std::string, float> lastSet;
 
     std::thread audio (playAudio, std::ref (processor), std::cref (stopAudio), std::ref (counts));
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         lastSet = automateAndSwapStates (processor, counts);
         hostFinished = true;
     });

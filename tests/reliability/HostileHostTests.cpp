@@ -103,8 +103,7 @@ TEST (HostileHost, ProcessingBeforePreparingAndAfterReleasing)
     harness::setPlain (processor, "dry_wet", 1.0f);
     harness::setPlain (processor, "buffer_size", 0.01f);
 
-    const auto playsSignal = [&]
-    {
+    const auto playsSignal = [&] {
         auto heard = false;
         for (int b = 0; b < 400; ++b)
         {

@@ -13,7 +13,15 @@ constexpr int preparedBlock = 512;
 constexpr double soakSeconds = 600.0;
 
 // What a hostile or careless host may put into a block.
-enum class Input { music, nan, infinities, huge, subnormals, dc };
+enum class Input
+{
+    music,
+    nan,
+    infinities,
+    huge,
+    subnormals,
+    dc
+};
 
 void fill (juce::AudioBuffer<float>& buffer, Input input, juce::Random& random)
 {
@@ -25,12 +33,14 @@ void fill (juce::AudioBuffer<float>& buffer, Input input, juce::Random& random)
             float value = 0.0f;
             switch (input)
             {
+                // clang-format off
                 case Input::music:      value = 0.8f * std::sin (0.01f * static_cast<float> (i)) + 0.1f * (random.nextFloat() - 0.5f); break;
                 case Input::nan:        value = std::numeric_limits<float>::quiet_NaN(); break;
                 case Input::infinities: value = sign * std::numeric_limits<float>::infinity(); break;
                 case Input::huge:       value = sign * 1.0e30f; break;
                 case Input::subnormals: value = sign * subnormal; break;
                 case Input::dc:         value = c == 0 ? 1.0f : -1.0f; break;
+                    // clang-format on
             }
             buffer.setSample (c, i, value);
         }
@@ -47,7 +57,8 @@ void automate (QuillbrambleProcessor& processor, juce::Random& random)
         auto& p = harness::parameter (processor, id);
         const auto roll = random.nextInt (10);
         // Feedback goes to exactly 1.0 (the freeze) and back now and then.
-        p.setValueNotifyingHost (roll == 0 ? 1.0f : roll == 1 ? 0.0f : random.nextFloat());
+        p.setValueNotifyingHost (roll == 0 ? 1.0f : roll == 1 ? 0.0f
+                                                              : random.nextFloat());
     }
 }
 
@@ -94,7 +105,8 @@ struct Soak
 
             // Single frames, ordinary blocks and blocks longer than the prepared size.
             const auto roll = random.nextInt (20);
-            const auto frames = roll == 0 ? 1 : roll == 1 ? 4 * preparedBlock : 1 + random.nextInt (2 * preparedBlock);
+            const auto frames = roll == 0 ? 1 : roll == 1 ? 4 * preparedBlock
+                                                          : 1 + random.nextInt (2 * preparedBlock);
             const auto input = random.nextInt (40) == 0 ? static_cast<Input> (1 + random.nextInt (5)) : Input::music;
 
             juce::AudioBuffer<float> buffer (channels, frames);

@@ -10,8 +10,8 @@
 // around a centre is drawn, dashed or left white.
 namespace ink
 {
-constexpr int black = 100;  // at least this dark: a 0.5-wide line blurred over a pixel
-constexpr int white = 10;   // at most this dark
+constexpr int black = 100; // at least this dark: a 0.5-wide line blurred over a pixel
+constexpr int white = 10; // at most this dark
 
 // 0 for white, 255 for black.
 inline int of (const juce::Image& image, int x, int y)
@@ -46,7 +46,11 @@ inline std::vector<bool> around (const juce::Image& image, juce::Point<float> ce
 }
 
 // The dashes along a circle sampled by around(): how many, and the share they cover.
-struct Dashes { int count; float cover; };
+struct Dashes
+{
+    int count;
+    float cover;
+};
 
 inline Dashes dashes (const std::vector<bool>& inked)
 {

@@ -20,10 +20,10 @@ struct OpenEditor
     ~OpenEditor() { processor.editorBeingDeleted (editor.get()); }
 
     // The panel is the editor's first child, under all the others.
-    BackgroundComponent& panel() const  { return dynamic_cast<BackgroundComponent&> (*editor->getChildComponent (0)); }
+    BackgroundComponent& panel() const { return dynamic_cast<BackgroundComponent&> (*editor->getChildComponent (0)); }
 
     // The whole editor as it appears, the panel served from its cached image.
-    juce::Image render() const  { return editor->createComponentSnapshot (editor->getLocalBounds()); }
+    juce::Image render() const { return editor->createComponentSnapshot (editor->getLocalBounds()); }
 
     // The same into an image of the editor's size, without allocating one.
     void paint (juce::Image& image) const

@@ -16,15 +16,15 @@ const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 // normalised scale and back (the feedback's 0.3 comes back as the float just below,
 // 0.2999999821186066 written as a double).
 const std::string freshDocument = declaration
-    + "<Parameters>"
-      "<PARAM id=\"buffer_size\" value=\"1.0\"/>"
-      "<PARAM id=\"dry_wet\" value=\"1.0\"/>"
-      "<PARAM id=\"feedback\" value=\"0.2999999821186066\"/>"
-      "<PARAM id=\"head_ratio\" value=\"1.0\"/>"
-      "<PARAM id=\"nb_head\" value=\"1.0\"/>"
-      "<PARAM id=\"read_offset\" value=\"0.0\"/>"
-      "<PARAM id=\"read_speed\" value=\"1.0\"/>"
-      "</Parameters>";
+                                  + "<Parameters>"
+                                    "<PARAM id=\"buffer_size\" value=\"1.0\"/>"
+                                    "<PARAM id=\"dry_wet\" value=\"1.0\"/>"
+                                    "<PARAM id=\"feedback\" value=\"0.2999999821186066\"/>"
+                                    "<PARAM id=\"head_ratio\" value=\"1.0\"/>"
+                                    "<PARAM id=\"nb_head\" value=\"1.0\"/>"
+                                    "<PARAM id=\"read_offset\" value=\"0.0\"/>"
+                                    "<PARAM id=\"read_speed\" value=\"1.0\"/>"
+                                    "</Parameters>";
 
 inline std::string littleEndian (std::uint32_t value)
 {
@@ -99,7 +99,8 @@ inline std::vector<Rejected> rejectedBlocks()
         { "invalid UTF-8", of ("<Parameters>\xf1") },
         { "invalid UTF-8 in a value", of ("<Parameters a=\"\xf1") },
         // An overlong form of "m": the framework's writer would drop the "A".
-        { "overlong UTF-8", document ("<Parameters><P\xc1\xad" "A/></Parameters>") },
+        { "overlong UTF-8", document ("<Parameters><P\xc1\xad"
+                                      "A/></Parameters>") },
         // Its entity expansion recurses without end.
         { "entity naming itself", of ("<!DOCTYPE Parameters [<!ENTITY e \"&&e;\">]><Parameters a=\"&e;\"/>") },
         // It steps over the terminating zero after a cut-off character reference.

@@ -5,7 +5,8 @@ using namespace toolharness;
 
 namespace
 {
-struct ToolAudioFiles : ToolTest {};
+struct ToolAudioFiles : ToolTest
+{};
 
 const Values processing { { "dry_wet", 0.5f }, { "buffer_size", 0.01f } };
 
@@ -97,8 +98,12 @@ TEST_F (ToolAudioFiles, ACompressedFileCutShortIsRenderedUpToTheCut)
 TEST_F (ToolAudioFiles, KeepsEveryDepthAndEncodingOfTheInput)
 {
     const wavbytes::Layout layouts[] {
-        { 44100, 8, false }, { 44100, 16, false }, { 44100, 24, false },
-        { 44100, 32, false }, { 44100, 32, true }, { 44100, 64, true },
+        { 44100, 8, false },
+        { 44100, 16, false },
+        { 44100, 24, false },
+        { 44100, 32, false },
+        { 44100, 32, true },
+        { 44100, 64, true },
     };
 
     for (const auto& layout : layouts)
@@ -142,7 +147,9 @@ TEST_F (ToolAudioFiles, TheDrySignalComesOutBitForBit)
         SCOPED_TRACE (bits);
         wavbytes::write (file ("in.wav"), input, { 44100, bits, false });
         ASSERT_EQ (runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
-                              "--dry_wet", "0" }).exitCode, 0);
+                              "--dry_wet", "0" })
+                       .exitCode,
+                   0);
 
         const auto output = wavbytes::read (file ("out.wav"));
         ASSERT_EQ (output.samples.getNumSamples(), 4);
@@ -208,7 +215,12 @@ TEST_F (ToolAudioFiles, WhatTheInputsFormatCannotHoldIsRefusedBeforeRendering)
 // AIFF-C of plain PCM under an .aifc name) is refused before anything is rendered.
 TEST_F (ToolAudioFiles, TheOutputKeepsTheInputsChannelMapOrIsRefused)
 {
-    struct Row { juce::uint32 mask; int channels; bool rendered; };
+    struct Row
+    {
+        juce::uint32 mask;
+        int channels;
+        bool rendered;
+    };
     const Row rows[] { { 0x3, 2, true }, { 0x30, 2, true }, { 0x600, 2, true }, { 0x4, 1, true }, { 0x0, 2, false } };
 
     for (const auto& row : rows)

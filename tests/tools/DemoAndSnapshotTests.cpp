@@ -8,7 +8,8 @@ using namespace toolharness;
 
 namespace
 {
-struct ToolDemoAndSnapshot : ToolTest {};
+struct ToolDemoAndSnapshot : ToolTest
+{};
 
 juce::Image picture (const juce::File& png)
 {

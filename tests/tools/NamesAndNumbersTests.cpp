@@ -4,7 +4,8 @@ using namespace toolharness;
 
 namespace
 {
-struct ToolNamesAndNumbers : ToolTest {};
+struct ToolNamesAndNumbers : ToolTest
+{};
 
 juce::String utf8 (const char* text)
 {

@@ -59,7 +59,8 @@ struct ToolOutputSafety : ToolTest
 
     mode_t modeOf (const juce::String& name) const
     {
-        struct stat status {};
+        struct stat status
+        {};
         ::lstat (path (name).toRawUTF8(), &status);
         return status.st_mode & 07777;
     }
@@ -199,8 +200,7 @@ TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoe
                             "--tail", "3600" });
 
         // Both unfinished files exist once audio is on its way.
-        const auto partialAudio = [this]
-        {
+        const auto partialAudio = [this] {
             for (const auto& name : fileNames (folder))
                 if (name.startsWith (".old.wav.") && file (name).getSize() > 0)
                     return true;

@@ -6,9 +6,11 @@ namespace
 {
 // Every parameter away from its default, with a read offset, whose smoothing runs once
 // per block, so that a render cut into blocks differently from the host sounds different.
+// clang-format off
 const Values distinct { { "dry_wet", 0.6f },     { "read_speed", 0.5f },  { "buffer_size", 0.05f },
                         { "feedback", 0.5f },    { "read_offset", 0.1f }, { "head_ratio", -1.5f },
                         { "nb_head", 3.0f } };
+// clang-format on
 
 struct DirectCase
 {
@@ -16,20 +18,23 @@ struct DirectCase
     int channels;
     double sampleRate;
     Values values;
-    int blockSize;      // 0: the tool's default, without --block
+    int blockSize; // 0: the tool's default, without --block
     double tailSeconds; // 0: without --tail
 };
 
 // Low rates keep the files small: the read pointer starts two seconds behind and only
 // plays audio once it has caught up, so the input lasts three seconds.
+// clang-format off
 const DirectCase directCases[] {
     { "mono", 1, 8000.0, distinct, 64, 0.5 },
     { "stereo", 2, 12000.0, distinct, 100, 0.25 },
     { "stereo, default block of 512 and no tail", 2, 11025.0,
       { { "dry_wet", 0.5f }, { "buffer_size", 0.01f }, { "read_offset", 0.2f } }, 0, 0.0 },
 };
+// clang-format on
 
-struct ToolRender : ToolTest {};
+struct ToolRender : ToolTest
+{};
 
 void restore (QuillbrambleProcessor& processor, const juce::File& state)
 {
@@ -72,7 +77,8 @@ TEST_F (ToolRender, EqualsTheProcessorDrivenDirectly)
 
         // The case tells block sizes apart, so the equality above holds the tool to its own.
         EXPECT_GT (largestDifference (expected, processDirectly (input, row.sampleRate, row.values, blockSize + 1,
-                                                                 tailFrames)), 0.01f);
+                                                                 tailFrames)),
+                   0.01f);
     }
 }
 
@@ -87,12 +93,14 @@ TEST_F (ToolRender, WritesTheInputsFormatAndBitDepth)
     };
 
     const Row rows[] {
+        // clang-format off
         { "WAV", 16, 2, "in.wav", "out.wav" },    { "WAV", 24, 1, "in.wav", "out.wav" },
         { "AIFF", 16, 1, "in.aiff", "out.aiff" }, { "AIFF", 24, 2, "in.aiff", "out.aif" },
         { "FLAC", 16, 2, "in.flac", "out.flac" }, { "FLAC", 24, 1, "in.flac", "out.flac" },
         // Read by its content.
         { "FLAC", 16, 1, "flac.wav", "out.flac" },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -140,13 +148,17 @@ TEST_F (ToolRender, StateRoundTrip)
 
     // Loaded, it renders the same.
     ASSERT_EQ (runTool ({ "render", in, file ("state.wav").getFullPathName(),
-                          "--state", file ("saved.state").getFullPathName() }).exitCode, 0);
+                          "--state", file ("saved.state").getFullPathName() })
+                   .exitCode,
+               0);
     EXPECT_EQ (largestDifference (read (file ("values.wav")).samples, read (file ("state.wav")).samples), 0.0f);
 
     // A value given beside the state wins over the state's.
     ASSERT_EQ (runTool ({ "render", in, file ("override.wav").getFullPathName(),
                           "--state", file ("saved.state").getFullPathName(), "--dry_wet", "0.25",
-                          "--save-state", file ("override.state").getFullPathName() }).exitCode, 0);
+                          "--save-state", file ("override.state").getFullPathName() })
+                   .exitCode,
+               0);
     restore (restored, file ("override.state"));
     EXPECT_FLOAT_EQ (harness::plain (restored, "dry_wet"), 0.25f);
     EXPECT_FLOAT_EQ (harness::plain (restored, "nb_head"), 3.0f);

@@ -79,7 +79,11 @@ struct ToolStreams : ToolTest
 // it reads a file: the render is the file's, with nothing said of its header.
 TEST_F (ToolStreams, AStreamIsReadToItsEndAsAFileIs)
 {
-    struct Row { const char* extension; int format; };
+    struct Row
+    {
+        const char* extension;
+        int format;
+    };
     const Row rows[] { { ".wav", SF_FORMAT_WAV }, { ".w64", SF_FORMAT_W64 }, { ".caf", SF_FORMAT_CAF } };
 
     for (const auto& row : rows)
@@ -104,7 +108,9 @@ TEST_F (ToolStreams, AStateIsReadFromAStreamAndBounded)
 {
     write (file ("in.wav"), "WAV", noise (2, 5000), 44100.0, 16);
     ASSERT_EQ (runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--feedback", "0.7", "--save-state",
-                          file ("saved.state").getFullPathName() }).exitCode, 0);
+                          file ("saved.state").getFullPathName() })
+                   .exitCode,
+               0);
 
     const auto fifo = file ("state.fifo");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);

@@ -52,11 +52,11 @@ inline Run runTool (const juce::StringArray& arguments)
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool builtWithAddressSanitizer = true;
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer)
 inline constexpr bool builtWithAddressSanitizer = true;
- #else
+#else
 inline constexpr bool builtWithAddressSanitizer = false;
- #endif
+#endif
 #else
 inline constexpr bool builtWithAddressSanitizer = false;
 #endif
@@ -236,10 +236,11 @@ struct ToolTest : testing::Test
         std::map<juce::String, std::pair<mode_t, juce::MemoryBlock>> contents;
 
         for (const auto& entry : juce::RangedDirectoryIterator (in, true, "*", juce::File::findFilesAndDirectories,
-                                                                  juce::File::FollowSymlinks::no))
+                                                                juce::File::FollowSymlinks::no))
         {
             const auto file = entry.getFile();
-            struct stat status {};
+            struct stat status
+            {};
             ::lstat (file.getFullPathName().toRawUTF8(), &status);
             juce::MemoryBlock bytes;
 

@@ -23,7 +23,12 @@ namespace toolharness
 class ToolProcess
 {
 public:
-    enum class ErrorOutput { dropped, closed, brokenPipe };
+    enum class ErrorOutput
+    {
+        dropped,
+        closed,
+        brokenPipe
+    };
 
     static constexpr int signalsSent[] { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGALRM, SIGSEGV, SIGPIPE };
 

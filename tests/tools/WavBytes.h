@@ -54,7 +54,7 @@ inline juce::MemoryBlock make (const juce::AudioBuffer<float>& samples, const La
 
     const auto blockAlign = samples.getNumChannels() * layout.bits / 8;
     const auto declared = layout.declaredDataBytes >= 0 ? layout.declaredDataBytes
-                                                         : static_cast<juce::int64> (data.getDataSize());
+                                                        : static_cast<juce::int64> (data.getDataSize());
     const auto tag = static_cast<short> (layout.floatingPoint ? 3 : 1);
     const auto formatBytes = layout.channelMask ? 40 : 16;
     juce::MemoryOutputStream file;
