@@ -18,7 +18,7 @@ struct Layout
     // The data chunk's size as the header gives it; -1 for the true size.
     juce::int64 declaredDataBytes = -1;
     // The speakers of a WAVE_FORMAT_EXTENSIBLE header; none for the plain header.
-    std::optional<juce::uint32> channelMask;
+    std::optional<juce::uint32> channelMask {};
 };
 
 inline void putSample (juce::MemoryOutputStream& out, float sample, const Layout& layout)
