@@ -149,9 +149,9 @@ template <int headCount, bool frozen>
 std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
 {
     auto m = e.motion();
-    const auto out = e.frame<headCount, frozen> (m, Stereo (input[0], input[1]));
+    const auto out = e.frame<headCount, frozen> (m, Stereo (input));
     e.setMotion (m);
-    return { out.left(), out.right() };
+    return out.toArray();
 }
 
 template <int headCount, bool frozen>

@@ -20,9 +20,20 @@ public:
 #if QUILLBRAMBLE_SSE2
     Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f))
     {}
+    // A frame as one 64-bit load and store, for the one-frame path.
+    explicit Stereo (std::array<float, 2> pair) noexcept
+        : lanes (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair.data()))))
+    {}
 
     float left() const noexcept { return _mm_cvtss_f32 (lanes); }
     float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, 1)); }
+
+    std::array<float, 2> toArray() const noexcept
+    {
+        std::array<float, 2> pair;
+        _mm_store_sd (reinterpret_cast<double*> (pair.data()), _mm_castps_pd (lanes));
+        return pair;
+    }
 
     explicit Stereo (__m128 v) noexcept : lanes (v) {}
 
@@ -69,10 +80,12 @@ private:
 #else
     Stereo (float left, float right) noexcept : values { left, right }
     {}
+    explicit Stereo (std::array<float, 2> pair) noexcept : values (pair) {}
 
     // clang-format off
-    float left() const noexcept   { return values[0]; }
-    float right() const noexcept  { return values[1]; }
+    float left() const noexcept                     { return values[0]; }
+    float right() const noexcept                    { return values[1]; }
+    std::array<float, 2> toArray() const noexcept   { return values; }
 
     static Stereo load (const float* left, const float* right) noexcept  { return { *left, *right }; }
     void store (float* left, float* right) const noexcept                { *left = values[0]; *right = values[1]; }
