@@ -3,7 +3,8 @@
 function (quillbramble_add_engine variant)
     add_library (${variant} STATIC
         ${PROJECT_SOURCE_DIR}/engine/Quillbramble.cpp
-        ${PROJECT_SOURCE_DIR}/engine/RingBuffer.cpp)
+        ${PROJECT_SOURCE_DIR}/engine/RingBuffer.cpp
+        ${PROJECT_SOURCE_DIR}/engine/InstructionSet.cpp)
 
     target_include_directories (${variant} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_features (${variant} PUBLIC cxx_std_20)

@@ -67,13 +67,19 @@ public:
     // reading the left channel after the first step and the right after the second,
     // each at offset + (readPointer + position) wrapped into the ring. Returns each
     // channel's weighted average over the heads, summed in head order from zero.
-    template <int count>
+    // `avx2`: called from code built for AVX2, which forms the ring positions of
+    // several heads in one register.
+    template <int count, bool avx2 = false>
     Stereo play (Positions& at, const RingBuffer& ring, float readPointer, int span) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
             return playPair (at, ring, readPointer, span);
+#if QUILLBRAMBLE_AVX2
+        else if constexpr (avx2)
+            return playWide<count> (at, ring, readPointer, span);
+#endif
         else
             return playLanes<count> (at, ring, readPointer, span);
 #else
@@ -190,9 +196,10 @@ private:
         return Stereo (_mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
     }
 
-    // Two to four heads, one per lane, both channels at once.
-    template <int count>
-    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    // Two to four heads, one per lane, both channels at once; `Lanes` forms and reads
+    // their ring positions.
+    template <int count, class Lanes>
+    Stereo playWith (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
         const auto spanLanes = _mm_set1_ps (span);
@@ -207,8 +214,8 @@ private:
         const auto pointer = _mm_set1_ps (readPointer);
         const auto leftSums = _mm_add_ps (pointer, forLeft);
         const auto rightSums = _mm_add_ps (pointer, forRight);
-        auto left = ringPositions<count> (leftSums);
-        auto right = ringPositions<count> (rightSums);
+        auto left = Lanes::template at<count> (*this, leftSums);
+        auto right = Lanes::template at<count> (*this, rightSums);
         if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
         {
             left.wrap (*this);
@@ -218,8 +225,8 @@ private:
         const auto weightLanes = _mm_load_ps (weights.data());
         const auto* frames = ring.channelData (RingBuffer::left);
         const auto one = _mm_load_ps (ones.data());
-        const auto leftTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::left> (frames, left, one));
-        const auto rightTerms = _mm_mul_ps (weightLanes, readLanes<count, RingBuffer::right> (frames, right, one));
+        const auto leftTerms = _mm_mul_ps (weightLanes, left.template read<count, RingBuffer::left> (frames, one));
+        const auto rightTerms = _mm_mul_ps (weightLanes, right.template read<count, RingBuffer::right> (frames, one));
 
         // Lanes 0 and 1 carry the left and right sums, head by head in order.
         const auto heads01 = _mm_unpacklo_ps (leftTerms, rightTerms);
@@ -231,6 +238,12 @@ private:
             sum = _mm_add_ps (sum, _mm_movehl_ps (heads23, heads23));
 
         return Stereo (_mm_div_ps (sum, _mm_set1_ps (static_cast<float> (count))));
+    }
+
+    template <int count>
+    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    {
+        return playWith<count, RingPositions> (at, ring, readPointer, wholeSpan);
     }
 
     // t < 0 ? span : t, then 0 where t > span.
@@ -261,24 +274,80 @@ private:
     {
         __m128d low, high;
 
+        // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
+        // read for them, and never used).
+        template <int count>
+        static RingPositions at (const HeadBank& bank, __m128 sums) noexcept
+        {
+            const auto offset = _mm_load_pd (bank.offsetLanes.data());
+            RingPositions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
+            if constexpr (count < 4)
+                p.high = _mm_and_pd (p.high, _mm_castsi128_pd (_mm_set_epi64x (0, count > 2 ? -1 : 0)));
+            return p;
+        }
+
         void wrap (const HeadBank& bank) noexcept
         {
             low = _mm_setr_pd (bank.wrap (_mm_cvtsd_f64 (low)), bank.wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (low, low))));
             high = _mm_setr_pd (bank.wrap (_mm_cvtsd_f64 (high)), bank.wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (high, high))));
         }
+
+        // One channel's interpolated reads at the four positions.
+        template <int count, RingBuffer::Channel channel>
+        __m128 read (const float* frames, __m128 one) const noexcept
+        {
+            const auto lowIndex = _mm_cvttpd_epi32 (low);
+            const auto highIndex = _mm_cvttpd_epi32 (high);
+            const auto a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (low, _mm_cvtepi32_pd (lowIndex))),
+                                          _mm_cvtpd_ps (_mm_sub_pd (high, _mm_cvtepi32_pd (highIndex))));
+            return readPairs<count, channel> (frames, a, { slotIn<0> (lowIndex), slotIn<1> (lowIndex), slotIn<0> (highIndex), slotIn<1> (highIndex) }, one);
+        }
     };
 
-    // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
-    // read for them, and never used).
-    template <int count>
-    RingPositions ringPositions (__m128 sums) const noexcept
+#if QUILLBRAMBLE_AVX2
+    // The same four positions in one register, formed and read by the same
+    // operations lane by lane.
+    struct WideRingPositions
     {
-        const auto offset = _mm_load_pd (offsetLanes.data());
-        RingPositions p { _mm_add_pd (offset, _mm_cvtps_pd (sums)), _mm_add_pd (offset, _mm_cvtps_pd (_mm_movehl_ps (sums, sums))) };
-        if constexpr (count < 4)
-            p.high = _mm_and_pd (p.high, _mm_castsi128_pd (_mm_set_epi64x (0, count > 2 ? -1 : 0)));
-        return p;
+        __m256d lanes;
+
+        template <int count>
+        QUILLBRAMBLE_TARGET_AVX2 static WideRingPositions at (const HeadBank& bank, __m128 sums) noexcept
+        {
+            auto p = _mm256_add_pd (_mm256_set1_pd (bank.offsetLanes[0]), _mm256_cvtps_pd (sums));
+            if constexpr (count < 4)
+                p = _mm256_and_pd (p, _mm256_castsi256_pd (_mm256_setr_epi64x (-1, -1, count > 2 ? -1 : 0, 0)));
+            return { p };
+        }
+
+        QUILLBRAMBLE_TARGET_AVX2 void wrap (const HeadBank& bank) noexcept
+        {
+            alignas (32) std::array<double, 4> p;
+            _mm256_store_pd (p.data(), lanes);
+            for (auto& position : p)
+                position = bank.wrap (position);
+            lanes = _mm256_load_pd (p.data());
+        }
+
+        template <int count, RingBuffer::Channel channel>
+        QUILLBRAMBLE_TARGET_AVX2 __m128 read (const float* frames, __m128 one) const noexcept
+        {
+            const auto index = _mm256_cvttpd_epi32 (lanes);
+            const auto a = _mm256_cvtpd_ps (_mm256_sub_pd (lanes, _mm256_cvtepi32_pd (index)));
+            const std::array<std::uint32_t, 4> slots { static_cast<std::uint32_t> (_mm_extract_epi32 (index, 0)),
+                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 1)),
+                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 2)),
+                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 3)) };
+            return readPairs<count, channel> (frames, a, slots, one);
+        }
+    };
+
+    template <int count>
+    QUILLBRAMBLE_TARGET_AVX2 Stereo playWide (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    {
+        return playWith<count, WideRingPositions> (at, ring, readPointer, wholeSpan);
     }
+#endif
 
     // The sums readPointer + position for which offset + sum, formed in double, lies
     // in 0 <= p < capacity, so that no wrap can change it: sum >= -offset keeps the
@@ -336,20 +405,16 @@ private:
         return _mm_add_ps (_mm_mul_ps (a, next), _mm_mul_ps (_mm_sub_ps (one, a), at));
     }
 
-    // One channel's interpolated reads at four positions.
+    // One channel's reads, interpolated by `a`, at the four heads' slots and the next
+    // ones.
     template <int count, RingBuffer::Channel channel>
-    static __m128 readLanes (const float* frames, RingPositions p, __m128 one) noexcept
+    static __m128 readPairs (const float* frames, __m128 a, std::array<std::uint32_t, 4> slots, __m128 one) noexcept
     {
-        const auto lowIndex = _mm_cvttpd_epi32 (p.low);
-        const auto highIndex = _mm_cvttpd_epi32 (p.high);
-        const auto a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p.low, _mm_cvtepi32_pd (lowIndex))),
-                                      _mm_cvtpd_ps (_mm_sub_pd (p.high, _mm_cvtepi32_pd (highIndex))));
-
         // Each head's slot and the next one, heads 0 and 1, then heads 2 and 3.
         constexpr int pick = channel == RingBuffer::left ? _MM_SHUFFLE (2, 0, 2, 0) : _MM_SHUFFLE (3, 1, 3, 1);
-        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, slotIn<0> (lowIndex)), twoFrames (frames, slotIn<1> (lowIndex)), pick);
-        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, slotIn<0> (highIndex)) : _mm_setzero_ps(),
-                                             count > 3 ? twoFrames (frames, slotIn<1> (highIndex)) : _mm_setzero_ps(),
+        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, slots[0]), twoFrames (frames, slots[1]), pick);
+        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, slots[2]) : _mm_setzero_ps(),
+                                             count > 3 ? twoFrames (frames, slots[3]) : _mm_setzero_ps(),
                                              pick);
         return interpolate (a, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)),
                             _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)), one);

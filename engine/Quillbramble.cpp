@@ -93,13 +93,7 @@ void Quillbramble::updateParameters (Parameters p)
 
     // Clamped so that the head loop always stays inside the four heads.
     activeHeads = std::clamp (static_cast<int> (p.headCount), 1, 4);
-    static constexpr std::array<Run, 4> playingRuns { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
-    static constexpr std::array<Run, 4> frozenRuns { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
-    static constexpr std::array<Frame, 4> playingFrames { &frameFor<1, false>, &frameFor<2, false>, &frameFor<3, false>, &frameFor<4, false> };
-    static constexpr std::array<Frame, 4> frozenFrames { &frameFor<1, true>, &frameFor<2, true>, &frameFor<3, true>, &frameFor<4, true> };
-    const auto playedHeads = static_cast<size_t> (activeHeads - 1);
-    runFrames = (p.freeze ? frozenRuns : playingRuns)[playedHeads];
-    processFrame = (p.freeze ? frozenFrames : playingFrames)[playedHeads];
+    chooseRuns();
 
     heads.setSpeeds (p.readSpeed, p.headRatio);
 
@@ -108,6 +102,44 @@ void Quillbramble::updateParameters (Parameters p)
     dryGain = Stereo (std::sqrt ((1.0f + x) * 0.5f));
     wetGain = Stereo (std::sqrt ((1.0f - x) * 0.5f));
     feedback = Stereo (p.feedback);
+}
+
+bool Quillbramble::useInstructionSet (InstructionSet set)
+{
+    const auto& available = availableInstructionSets();
+
+    if (std::find (available.begin(), available.end(), set) == available.end())
+        return false;
+
+    instructionSet = set;
+    chooseRuns();
+    return true;
+}
+
+// The loops for the head count and the freeze, built for the instruction set.
+void Quillbramble::chooseRuns() noexcept
+{
+    using Runs = std::array<Run, 4>;
+    using Frames = std::array<Frame, 4>;
+    static constexpr Runs playingRuns { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
+    static constexpr Runs frozenRuns { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
+    static constexpr Frames playingFrames { &frameFor<1, false>, &frameFor<2, false>, &frameFor<3, false>, &frameFor<4, false> };
+    static constexpr Frames frozenFrames { &frameFor<1, true>, &frameFor<2, true>, &frameFor<3, true>, &frameFor<4, true> };
+    const auto playedHeads = static_cast<size_t> (activeHeads - 1);
+    runFrames = (parameters.freeze ? frozenRuns : playingRuns)[playedHeads];
+    processFrame = (parameters.freeze ? frozenFrames : playingFrames)[playedHeads];
+
+#if QUILLBRAMBLE_AVX2
+    static constexpr Runs playingAvx2 { &runForAvx2<1, false>, &runForAvx2<2, false>, &runForAvx2<3, false>, &runForAvx2<4, false> };
+    static constexpr Runs frozenAvx2 { &runForAvx2<1, true>, &runForAvx2<2, true>, &runForAvx2<3, true>, &runForAvx2<4, true> };
+    static constexpr Frames playingFramesAvx2 { &frameForAvx2<1, false>, &frameForAvx2<2, false>, &frameForAvx2<3, false>, &frameForAvx2<4, false> };
+    static constexpr Frames frozenFramesAvx2 { &frameForAvx2<1, true>, &frameForAvx2<2, true>, &frameForAvx2<3, true>, &frameForAvx2<4, true> };
+    if (instructionSet == InstructionSet::avx2)
+    {
+        runFrames = (parameters.freeze ? frozenAvx2 : playingAvx2)[playedHeads];
+        processFrame = (parameters.freeze ? frozenFramesAvx2 : playingFramesAvx2)[playedHeads];
+    }
+#endif
 }
 
 std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
@@ -131,30 +163,56 @@ void Quillbramble::process (const float* inputLeft, const float* inputRight, flo
     }
 }
 
-template <int headCount, bool frozen>
-void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
+template <int headCount, bool frozen, bool avx2>
+QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::run (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
 {
     auto m = e.motion();
 
     for (int i = 0; i < frames; ++i)
     {
-        e.frame<headCount, frozen> (m, Stereo::load (inputLeft + i, inputRight + i)).store (outputLeft + i, outputRight + i);
+        e.frame<headCount, frozen, avx2> (m, Stereo::load (inputLeft + i, inputRight + i)).store (outputLeft + i, outputRight + i);
     }
 
     e.setMotion (m);
 }
 
 // The frame path's run of one: the same frame, without a loop to set up.
-template <int headCount, bool frozen>
-std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
+template <int headCount, bool frozen, bool avx2>
+QUILLBRAMBLE_ALWAYS_INLINE std::array<float, 2> Quillbramble::runOne (Quillbramble& e, std::array<float, 2> input) noexcept
 {
     auto m = e.motion();
-    const auto out = e.frame<headCount, frozen> (m, Stereo (input));
+    const auto out = e.frame<headCount, frozen, avx2> (m, Stereo (input));
     e.setMotion (m);
     return out.toArray();
 }
 
 template <int headCount, bool frozen>
+void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
+{
+    run<headCount, frozen, false> (e, inputLeft, inputRight, outputLeft, outputRight, frames);
+}
+
+template <int headCount, bool frozen>
+std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
+{
+    return runOne<headCount, frozen, false> (e, input);
+}
+
+#if QUILLBRAMBLE_AVX2
+template <int headCount, bool frozen>
+void Quillbramble::runForAvx2 (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
+{
+    run<headCount, frozen, true> (e, inputLeft, inputRight, outputLeft, outputRight, frames);
+}
+
+template <int headCount, bool frozen>
+std::array<float, 2> Quillbramble::frameForAvx2 (Quillbramble& e, std::array<float, 2> input) noexcept
+{
+    return runOne<headCount, frozen, true> (e, input);
+}
+#endif
+
+template <int headCount, bool frozen, bool avx2>
 inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
 {
     // A NaN or an infinity would otherwise reach the feedback filter's memory and the
@@ -168,7 +226,7 @@ inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
         moveReadPointer (m);
 
     wrapReadPointer (m);
-    const auto wet = heads.play<headCount> (m.headPositions, ring, m.readPointer, static_cast<int> (m.windowLength));
+    const auto wet = heads.play<headCount, avx2> (m.headPositions, ring, m.readPointer, static_cast<int> (m.windowLength));
 
     // Everything mixed here is finite, so clipping by min and max is exact.
     const auto mixed = dryGain * input + wetGain * wet;

@@ -2,6 +2,7 @@
 
 #include "engine/ExchangeBuffer.h"
 #include "engine/HeadBank.h"
+#include "engine/InstructionSet.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/RingBuffer.h"
 #include "engine/Stereo.h"
@@ -50,6 +51,11 @@ public:
     // its input, so that a host's buffer is processed in place.
     void process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames);
 
+    // Runs the following frames with `set`, or returns false, changing nothing, where
+    // this build or this machine has no such code. Every set gives the same output.
+    bool useInstructionSet (InstructionSet set);
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
+
     static constexpr int minimumSampleRate = 2;
     static constexpr int publishInterval = 1000;
 
@@ -68,15 +74,28 @@ private:
     };
 
     // A run of frames with no publication due inside it, and a single frame, for a
-    // head count and a freeze that stay as they are for the whole block.
+    // head count and a freeze that stay as they are for the whole block; `avx2`, built
+    // for AVX2 by the entry points of that name.
     using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
     using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
+    template <int headCount, bool frozen, bool avx2>
+    static void run (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
+    template <int headCount, bool frozen, bool avx2>
+    static std::array<float, 2> runOne (Quillbramble&, std::array<float, 2> input) noexcept;
+    template <int headCount, bool frozen, bool avx2>
+    Stereo frame (Motion&, Stereo input) noexcept;
+
     template <int headCount, bool frozen>
     static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
     template <int headCount, bool frozen>
     static std::array<float, 2> frameFor (Quillbramble&, std::array<float, 2> input) noexcept;
+#if QUILLBRAMBLE_AVX2
     template <int headCount, bool frozen>
-    Stereo frame (Motion&, Stereo input) noexcept;
+    QUILLBRAMBLE_AVX2_ENTRY static void runForAvx2 (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
+    template <int headCount, bool frozen>
+    QUILLBRAMBLE_AVX2_ENTRY static std::array<float, 2> frameForAvx2 (Quillbramble&, std::array<float, 2> input) noexcept;
+#endif
+    void chooseRuns() noexcept;
 
     Motion motion() const noexcept;
     void setMotion (const Motion&) noexcept;
@@ -102,6 +121,8 @@ private:
     std::shared_ptr<ExchangeBuffer> exchangeBuffer;
     OnePoleFilter feedbackFilters { { 20.0f, 50.0f }, 44100.0f };
     Parameters parameters;
+
+    InstructionSet instructionSet = bestInstructionSet();
 
     // Derived once per block from `parameters`.
     Run runFrames = nullptr;

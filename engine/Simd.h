@@ -8,3 +8,28 @@
 #else
 #define QUILLBRAMBLE_SSE2 0
 #endif
+
+// Where the compiler builds a function for a target of its own (GCC and clang), the
+// frame loops are also built for AVX2, for the machines that have it: the same IEEE
+// operations in their three-operand form, and four heads' positions in one register.
+// Fused multiply-adds stay out: AVX2 does not bring them.
+#if QUILLBRAMBLE_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLBRAMBLE_AVX2 1
+#define QUILLBRAMBLE_TARGET_AVX2 __attribute__ ((target ("avx2")))
+// An entry point built for AVX2 with all it calls inlined, and so built for AVX2 too:
+// code for another target is not inlined into code for the baseline.
+#define QUILLBRAMBLE_AVX2_ENTRY __attribute__ ((target ("avx2"), flatten))
+#else
+#define QUILLBRAMBLE_AVX2 0
+#endif
+
+// For the loops each entry point above builds for its own target: inlined there, they
+// are compiled for it.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUILLBRAMBLE_ALWAYS_INLINE __attribute__ ((always_inline)) inline
+#elif defined(_MSC_VER)
+#define QUILLBRAMBLE_ALWAYS_INLINE __forceinline
+#else
+#define QUILLBRAMBLE_ALWAYS_INLINE inline
+#endif

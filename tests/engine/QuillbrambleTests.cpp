@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,7 @@
 
 using ostra::ExchangeBuffer;
 using ostra::HeadBank;
+using ostra::InstructionSet;
 using ostra::Quillbramble;
 using ostra::QuillbrambleProbe;
 using ostra::RingBuffer;
@@ -37,8 +39,11 @@ enum class Path
 
 struct Engine
 {
-    explicit Engine (Parameters p = defaults(), int rate = 44100) : engine (p, exchange)
+    explicit Engine (Parameters p = defaults(), int rate = 44100, InstructionSet set = ostra::bestInstructionSet())
+        : engine (p, exchange)
     {
+        if (! engine.useInstructionSet (set))
+            ADD_FAILURE() << "the engine refused an instruction set it listed";
         engine.prepare (rate);
         engine.updateParameters (p);
     }
@@ -69,6 +74,33 @@ uint32_t bits (float x)
     std::memcpy (&b, &x, sizeof b);
     return b;
 }
+
+const char* nameOf (InstructionSet set)
+{
+    return set == InstructionSet::scalar ? "scalar" : set == InstructionSet::sse2 ? "sse2"
+                                                                                  : "avx2";
+}
+
+} // namespace
+
+namespace ostra
+{
+void PrintTo (InstructionSet set, std::ostream* os)
+{
+    *os << nameOf (set);
+}
+} // namespace ostra
+
+namespace
+{
+// The tests that hold the engine to the plain model, once for each instruction set
+// this build and this machine can run.
+class EngineOn : public testing::TestWithParam<InstructionSet>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (, EngineOn, testing::ValuesIn (ostra::availableInstructionSets()),
+                          [] (const testing::TestParamInfo<InstructionSet>& info) { return nameOf (info.param); });
 
 bool sameBits (const ExchangeBuffer::Values& a, const ExchangeBuffer::Values& b)
 {
@@ -464,6 +496,24 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
     EXPECT_NE (hostile.run (1, { 0.5f, 0.5f })[0], 0.0f);
 }
 
+// The vector build lists SSE2 first (every x86-64 machine has it), the scalar build
+// only the scalar code; an engine starts on the last listed and takes no other.
+TEST (Engine, RunsTheBestListedInstructionSetAndRefusesTheOthers)
+{
+    const auto& available = ostra::availableInstructionSets();
+    ASSERT_FALSE (available.empty());
+    EXPECT_EQ (available.front(), QUILLBRAMBLE_SSE2 ? InstructionSet::sse2 : InstructionSet::scalar);
+
+    for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        Quillbramble engine (defaults(), std::make_shared<ExchangeBuffer>());
+        EXPECT_EQ (engine.getInstructionSet(), available.back());
+        const auto listed = std::find (available.begin(), available.end(), set) != available.end();
+        EXPECT_EQ (engine.useInstructionSet (set), listed) << nameOf (set);
+        EXPECT_EQ (engine.getInstructionSet(), listed ? set : available.back()) << nameOf (set);
+    }
+}
+
 TEST (Engine, RingSlotsAreEightSecondsOfARateOrNone)
 {
     // 268435424 is 2^28 - 32, exact in single precision; 2^28 slots would be 2^31.
@@ -500,7 +550,7 @@ TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
 
 // A ring shrunk under the read pointer leaves the next frame a distance, and so a
 // span for the heads, below zero.
-TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
+TEST_P (EngineOn, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
 {
     for (const auto path : { Path::frames, Path::block })
         for (const int heads : { 1, 2, 3, 4 })
@@ -512,7 +562,7 @@ TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
             p.headRatio = -1.6f;
             p.headCount = static_cast<float> (heads);
             p.feedback = 0.5f;
-            Engine e (p, 48000);
+            Engine e (p, 48000, GetParam());
             ReferenceEngine model (p);
             model.prepare (48000);
             model.update (p);
@@ -567,7 +617,7 @@ TEST (Engine, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
 // On the frame after such a prepare a head that steps below 0 stands at the negative
 // span, behind the read pointer: with the heads offset back just past it, its read
 // lies before the ring's start, inside the ring only once wrapped.
-TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
+TEST_P (EngineOn, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
 {
     for (const auto path : { Path::frames, Path::block })
         for (const int heads : { 1, 4 })
@@ -579,7 +629,7 @@ TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
             p.headRatio = -1.0f;
             p.headCount = static_cast<float> (heads);
             p.readOffset = -0.2506f;
-            Engine e (p, 48000);
+            Engine e (p, 48000, GetParam());
             ReferenceEngine model (p);
             model.prepare (48000);
             model.update (p);
@@ -615,7 +665,7 @@ TEST (Engine, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
 // Random automation, block sizes, freezes, rate changes and an editor holding the
 // lock, through both paths against the plain model: frame by frame, and in blocks,
 // in place or into arrays of their own.
-TEST (Engine, MatchesThePlainModelBitForBit)
+TEST_P (EngineOn, MatchesThePlainModelBitForBit)
 {
     std::mt19937 random (2026);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -647,6 +697,8 @@ TEST (Engine, MatchesThePlainModelBitForBit)
     auto p = randomParameters();
     auto frameExchange = std::make_shared<ExchangeBuffer>(), blockExchange = std::make_shared<ExchangeBuffer>();
     Quillbramble byFrame (p, frameExchange), byBlock (p, blockExchange);
+    ASSERT_TRUE (byFrame.useInstructionSet (GetParam()));
+    ASSERT_TRUE (byBlock.useInstructionSet (GetParam()));
     ReferenceEngine model (p);
     int rate = 44100;
     long frames = 0;

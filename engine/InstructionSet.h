@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+namespace ostra
+{
+// The code an engine runs its frames with. Each gives the same output, bit for bit;
+// an engine takes the best the machine has, found once per process.
+enum class InstructionSet
+{
+    scalar, // one value at a time: every machine, in a build without the vector code
+    sse2, // every x86-64 machine
+    avx2, // x86-64 machines that have it
+};
+
+// Those this build and this machine can run, in the order above.
+const std::vector<InstructionSet>& availableInstructionSets();
+
+// The last of them.
+InstructionSet bestInstructionSet();
+} // namespace ostra
