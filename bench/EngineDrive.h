@@ -28,6 +28,9 @@ public:
         engine.prepare (sampleRate);
     }
 
+    // False where this build or this machine cannot run `set`.
+    bool use (ostra::InstructionSet set) { return engine.useInstructionSet (set); }
+
     // Runs `blocks` blocks and returns a sum of the output, so that nothing is
     // optimised away.
     float runBlocks (long blocks)

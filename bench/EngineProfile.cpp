@@ -1,21 +1,47 @@
 // Runs the engine for a fixed number of blocks, for instruction counts under
-// callgrind: `engine_profile HEADS BLOCKS frames|block`.
+// callgrind: `engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2]`, with the
+// best instruction set the machine has unless one is named. Exits with 3 where the
+// build or the machine has not the one named.
 #include "bench/EngineDrive.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+namespace
+{
+std::optional<ostra::InstructionSet> instructionSetNamed (const char* name)
+{
+    using ostra::InstructionSet;
+    for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2 })
+        if (std::strcmp (name, set == InstructionSet::scalar ? "scalar" : set == InstructionSet::sse2 ? "sse2"
+                                                                                                      : "avx2")
+            == 0)
+            return set;
+    return std::nullopt;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp (argv[3], "frames") != 0 && std::strcmp (argv[3], "block") != 0))
+    const auto set = argc == 5 ? instructionSetNamed (argv[4]) : std::optional (ostra::bestInstructionSet());
+
+    if ((argc != 4 && argc != 5) || (std::strcmp (argv[3], "frames") != 0 && std::strcmp (argv[3], "block") != 0) || ! set)
     {
-        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block\n");
+        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2]\n");
         return 2;
     }
 
     const auto path = std::strcmp (argv[3], "frames") == 0 ? EngineDrive::Path::frames : EngineDrive::Path::block;
     EngineDrive drive (std::atoi (argv[1]), path);
+
+    if (! drive.use (*set))
+    {
+        std::fprintf (stderr, "engine_profile: this build or this machine cannot run %s\n", argv[4]);
+        return 3;
+    }
+
     std::printf ("%g\n", static_cast<double> (drive.runBlocks (std::atol (argv[2]))));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace ostra
 {
@@ -75,7 +76,7 @@ public:
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair (at, ring, readPointer, span);
+            return playPair<avx2> (at, ring, readPointer, span);
 #if QUILLBRAMBLE_AVX2
         else if constexpr (avx2)
             return playWide<count> (at, ring, readPointer, span);
@@ -171,6 +172,7 @@ private:
     // value, so their results are bit-identical to it.
 
     // One head: its left and right reads side by side.
+    template <bool avx2>
     Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
@@ -188,13 +190,37 @@ private:
         const auto index = _mm_cvttpd_epi32 (p);
         const auto a = _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (index)));
         const auto* frames = ring.channelData (RingBuffer::left);
-        const auto leftFrames = twoFrames (frames, slotIn<0> (index));
-        const auto rightFrames = twoFrames (frames, slotIn<1> (index));
-        const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0)); // left at i, i + 1, right at j, j + 1
-        const auto sample = interpolate (a, _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)),
-                                         _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)), Stereo::constant (1.0f));
-        return Stereo (_mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
+        const auto slots = pairSlots<avx2> (twoFrames (frames, slotIn<0> (index)), twoFrames (frames, slotIn<1> (index)));
+        const auto sample = interpolate (a, slots.at, slots.next, Stereo::constant (1.0f));
+        return Stereo (_mm_add_ps (_mm_load_ps (zeros.data()), _mm_mul_ps (_mm_load_ps (firstWeight.data()), sample)));
     }
+
+    // The one head's slots, left at i and right at j, and the next ones, from the frames
+    // at i (for the left channel) and at j (for the right).
+    struct SlotPair
+    {
+        __m128 at, next;
+    };
+
+    template <bool avx2>
+    static SlotPair pairSlots (__m128 leftFrames, __m128 rightFrames) noexcept
+    {
+#if QUILLBRAMBLE_AVX2
+        if constexpr (avx2)
+            return blendedSlots (leftFrames, rightFrames);
+#endif
+        const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0)); // left at i, i + 1, right at j, j + 1
+        return { _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)), _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)) };
+    }
+
+#if QUILLBRAMBLE_AVX2
+    // One blend gives left at i, right at j, left at i + 1, right at j + 1.
+    QUILLBRAMBLE_TARGET_AVX2 static SlotPair blendedSlots (__m128 leftFrames, __m128 rightFrames) noexcept
+    {
+        const auto slots = _mm_blend_ps (leftFrames, rightFrames, 0b1010);
+        return { slots, _mm_movehl_ps (slots, slots) };
+    }
+#endif
 
     // Two to four heads, one per lane, both channels at once; `Lanes` forms and reads
     // their ring positions.
@@ -205,18 +231,18 @@ private:
         const auto spanLanes = _mm_set1_ps (span);
         const auto speedLanes = _mm_load_ps (speeds.data());
         const auto start = at;
-        // The lanes of inactive heads move too, but are never read (their ring
-        // positions are 0, and the range tests leave them out) and not kept.
+        // The lanes of inactive heads move too, but are never read and not kept.
         const auto forLeft = stepLanes (start, speedLanes, spanLanes);
         const auto forRight = stepLanes (forLeft, speedLanes, spanLanes);
-        at = keepInactive<count> (forRight, start);
+        at = Lanes::template keep<count> (forRight, start);
 
         const auto pointer = _mm_set1_ps (readPointer);
         const auto leftSums = _mm_add_ps (pointer, forLeft);
         const auto rightSums = _mm_add_ps (pointer, forRight);
-        auto left = Lanes::template at<count> (*this, leftSums);
-        auto right = Lanes::template at<count> (*this, rightSums);
-        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
+        constexpr auto formed = Lanes::formedFor (count);
+        auto left = Lanes::template at<formed> (*this, leftSums);
+        auto right = Lanes::template at<formed> (*this, rightSums);
+        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<formed> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -274,6 +300,16 @@ private:
     {
         __m128d low, high;
 
+        // Only the active heads' positions are formed; the others are set to 0, and
+        // the range tests leave them out.
+        static constexpr int formedFor (int count) { return count; }
+
+        template <int count>
+        static __m128 keep (__m128 moved, __m128 previous) noexcept
+        {
+            return keepInactive<count> (moved, previous);
+        }
+
         // offset + the sums, with the positions of inactive heads set to 0 (slot 0 is
         // read for them, and never used).
         template <int count>
@@ -300,7 +336,11 @@ private:
             const auto highIndex = _mm_cvttpd_epi32 (high);
             const auto a = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (low, _mm_cvtepi32_pd (lowIndex))),
                                           _mm_cvtpd_ps (_mm_sub_pd (high, _mm_cvtepi32_pd (highIndex))));
-            return readPairs<count, channel> (frames, a, { slotIn<0> (lowIndex), slotIn<1> (lowIndex), slotIn<0> (highIndex), slotIn<1> (highIndex) }, one);
+            const auto slot = [lowIndex, highIndex] (auto head) {
+                constexpr int k = decltype (head)::value;
+                return k < 2 ? slotIn<k % 2> (lowIndex) : slotIn<k % 2> (highIndex);
+            };
+            return readPairs<count, channel> (frames, a, slot, one);
         }
     };
 
@@ -310,6 +350,18 @@ private:
     struct WideRingPositions
     {
         __m256d lanes;
+
+        // All four are formed, whatever the count: an inactive head's moved position
+        // lies in the span as an active one's does, so the range tests, which then
+        // take it in, keep its read in the ring too. It costs nothing in one register
+        // and spares the mask.
+        static constexpr int formedFor (int) { return 4; }
+
+        template <int count>
+        QUILLBRAMBLE_TARGET_AVX2 static __m128 keep (__m128 moved, __m128 previous) noexcept
+        {
+            return _mm_blend_ps (moved, previous, 0b1111 & ~activeLanes<count>);
+        }
 
         template <int count>
         QUILLBRAMBLE_TARGET_AVX2 static WideRingPositions at (const HeadBank& bank, __m128 sums) noexcept
@@ -334,11 +386,8 @@ private:
         {
             const auto index = _mm256_cvttpd_epi32 (lanes);
             const auto a = _mm256_cvtpd_ps (_mm256_sub_pd (lanes, _mm256_cvtepi32_pd (index)));
-            const std::array<std::uint32_t, 4> slots { static_cast<std::uint32_t> (_mm_extract_epi32 (index, 0)),
-                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 1)),
-                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 2)),
-                                                       static_cast<std::uint32_t> (_mm_extract_epi32 (index, 3)) };
-            return readPairs<count, channel> (frames, a, slots, one);
+            const auto slot = [index] (auto head) QUILLBRAMBLE_TARGET_AVX2 { return static_cast<std::uint32_t> (_mm_extract_epi32 (index, decltype (head)::value)); };
+            return readPairs<count, channel> (frames, a, slot, one);
         }
     };
 
@@ -384,6 +433,10 @@ private:
         return (_mm_movemask_ps (outside) & activeLanes<count>) != 0;
     }
 
+    // A head's number, as a type, for code that may only touch the active ones.
+    template <int k>
+    using Head = std::integral_constant<int, k>;
+
     // The frames at `slot` and `slot + 1`: left, right, left, right.
     static __m128 twoFrames (const float* frames, std::uint32_t slot) noexcept
     {
@@ -407,15 +460,21 @@ private:
 
     // One channel's reads, interpolated by `a`, at the four heads' slots and the next
     // ones.
-    template <int count, RingBuffer::Channel channel>
-    static __m128 readPairs (const float* frames, __m128 a, std::array<std::uint32_t, 4> slots, __m128 one) noexcept
+    // `slot (head)` gives the slot of the head named by an std::integral_constant, so that
+    // inactive heads' slots are never taken.
+    template <int count, RingBuffer::Channel channel, class Slot>
+    static __m128 readPairs (const float* frames, __m128 a, Slot slot, __m128 one) noexcept
     {
+        const auto pair = [frames, slot] (auto head) {
+            if constexpr (decltype (head)::value < count)
+                return twoFrames (frames, slot (head));
+            else
+                return _mm_setzero_ps();
+        };
         // Each head's slot and the next one, heads 0 and 1, then heads 2 and 3.
         constexpr int pick = channel == RingBuffer::left ? _MM_SHUFFLE (2, 0, 2, 0) : _MM_SHUFFLE (3, 1, 3, 1);
-        const auto pairs01 = _mm_shuffle_ps (twoFrames (frames, slots[0]), twoFrames (frames, slots[1]), pick);
-        const auto pairs23 = _mm_shuffle_ps (count > 2 ? twoFrames (frames, slots[2]) : _mm_setzero_ps(),
-                                             count > 3 ? twoFrames (frames, slots[3]) : _mm_setzero_ps(),
-                                             pick);
+        const auto pairs01 = _mm_shuffle_ps (pair (Head<0> {}), pair (Head<1> {}), pick);
+        const auto pairs23 = _mm_shuffle_ps (pair (Head<2> {}), pair (Head<3> {}), pick);
         return interpolate (a, _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)),
                             _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)), one);
     }
@@ -430,7 +489,9 @@ private:
 #if QUILLBRAMBLE_SSE2
     alignas (16) std::array<float, 4> lowestSum {};
     alignas (16) std::array<float, 4> highestSum {};
-    alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f }; // loaded: the compiler would rebuild the constant on every use
+    // Loaded: the compiler would rebuild these constants on every use.
+    alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f };
+    alignas (16) std::array<float, 4> zeros {};
 #endif
 };
 } // namespace ostra
