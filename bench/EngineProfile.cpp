@@ -1,5 +1,5 @@
 // Runs the engine for a fixed number of blocks, for instruction counts under
-// callgrind: `engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2]`, with the
+// callgrind: `engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon]`, with the
 // best instruction set the machine has unless one is named. Exits with 3 where the
 // build or the machine has not the one named.
 #include "bench/EngineDrive.h"
@@ -8,16 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace
 {
 std::optional<ostra::InstructionSet> instructionSetNamed (const char* name)
 {
     using ostra::InstructionSet;
-    for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2 })
-        if (std::strcmp (name, set == InstructionSet::scalar ? "scalar" : set == InstructionSet::sse2 ? "sse2"
-                                                                                                      : "avx2")
-            == 0)
+    // clang-format off
+    const std::pair<const char*, InstructionSet> names[] {
+        { "scalar", InstructionSet::scalar }, { "sse2", InstructionSet::sse2 },
+        { "avx2", InstructionSet::avx2 },     { "neon", InstructionSet::neon },
+    };
+    // clang-format on
+    for (const auto& [setName, set] : names)
+        if (std::strcmp (name, setName) == 0)
             return set;
     return std::nullopt;
 }
@@ -29,7 +34,7 @@ int main (int argc, char** argv)
 
     if ((argc != 4 && argc != 5) || (std::strcmp (argv[3], "frames") != 0 && std::strcmp (argv[3], "block") != 0) || ! set)
     {
-        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2]\n");
+        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon]\n");
         return 2;
     }
 

@@ -23,7 +23,7 @@ count() {
     awk -v t="$total" -v f="$frames" 'BEGIN { printf "%.1f", t / f }'
 }
 
-for set in scalar sse2 avx2; do
+for set in scalar sse2 avx2 neon; do
     status=0
     "$profile" 1 1 block "$set" > /dev/null 2>&1 || status=$?
     [[ $status -eq 3 ]] && continue

@@ -27,6 +27,10 @@ public:
     using Positions = __m128;
     Positions loadPositions() const noexcept { return _mm_load_ps (positions.data()); }
     void storePositions (Positions lanes) noexcept { _mm_store_ps (positions.data(), lanes); }
+#elif QUILLBRAMBLE_NEON
+    using Positions = float32x4_t;
+    Positions loadPositions() const noexcept { return vld1q_f32 (positions.data()); }
+    void storePositions (Positions lanes) noexcept { vst1q_f32 (positions.data(), lanes); }
 #else
     using Positions = std::array<float, 4>;
     Positions loadPositions() const noexcept { return positions; }
@@ -51,7 +55,7 @@ public:
     {
         offsetLanes = { static_cast<double> (offset), static_cast<double> (offset) };
         ringCapacity = static_cast<double> (capacity);
-#if QUILLBRAMBLE_SSE2
+#if QUILLBRAMBLE_VECTOR
         setSumBounds (offset, capacity);
 #endif
     }
@@ -81,6 +85,11 @@ public:
         else if constexpr (avx2)
             return playWide<count> (at, ring, readPointer, span);
 #endif
+        else
+            return playLanes<count> (at, ring, readPointer, span);
+#elif QUILLBRAMBLE_NEON
+        if constexpr (count == 1)
+            return playPair (at, ring, readPointer, span);
         else
             return playLanes<count> (at, ring, readPointer, span);
 #else
@@ -398,31 +407,6 @@ private:
     }
 #endif
 
-    // The sums readPointer + position for which offset + sum, formed in double, lies
-    // in 0 <= p < capacity, so that no wrap can change it: sum >= -offset keeps the
-    // exact value, and with it the rounded one, at or above 0; sum <= (capacity - 1)
-    // - offset, rounded down to a float, keeps it below capacity - 1/2.
-    void setSumBounds (float offset, int capacity) noexcept
-    {
-        const auto highest = static_cast<double> (capacity - 1) - static_cast<double> (offset);
-        auto high = static_cast<float> (highest);
-        if (static_cast<double> (high) > highest)
-            high = std::nextafter (high, -std::numeric_limits<float>::infinity());
-        lowestSum.fill (-offset);
-        highestSum.fill (high);
-    }
-
-    // Every head moved in a frame lies in 0 to span, so every sum lies in readPointer
-    // to readPointer + span, rounded alike: when those bounds need no wrap, no read
-    // does. One test for all heads and both channels. A span below 0 (the frame after
-    // a prepare that shrinks the ring under the read pointer) can leave a head at the
-    // span, below the read pointer, and always takes the full test.
-    bool staysInRing (float readPointer, int wholeSpan, float span) const noexcept
-    {
-        // The values are never NaN: the negated upper test compares against the bound in memory.
-        return wholeSpan >= 0 && readPointer >= lowestSum[0] && ! (readPointer + span > highestSum[0]);
-    }
-
     // A test of the sums themselves, for the frames that fail staysInRing: never
     // false when one of the first `count` lanes of either set needs a wrap.
     template <int count>
@@ -480,15 +464,239 @@ private:
     }
 #endif
 
+#if QUILLBRAMBLE_NEON
+    // The NEON forms of the same IEEE operations as playScalar, value by value, so
+    // their results are bit-identical to it: float to double and int to double are
+    // exact, double to int truncates toward zero (FCVTZS, as static_cast<int>; the
+    // position lies in the ring, well inside an int), double to float rounds to
+    // nearest (FCVTN, as static_cast<float>).
+
+    // One head: its left and right reads side by side.
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    {
+        const auto span = static_cast<float> (wholeSpan);
+        const Span steps (span);
+        const auto forLeft = step (vgetq_lane_f32 (at, 0), speeds[0], steps);
+        const auto forRight = step (forLeft, speeds[0], steps);
+        at = vsetq_lane_f32 (forRight, at, 0);
+
+        const auto sums = vadd_f32 (vdup_n_f32 (readPointer), vset_lane_f32 (forRight, vdup_n_f32 (forLeft), 1));
+        auto p = vaddq_f64 (vld1q_f64 (offsetLanes.data()), vcvt_f64_f32 (sums));
+        if (! staysInRing (readPointer, wholeSpan, span))
+            p = vsetq_lane_f64 (wrap (vgetq_lane_f64 (p, 1)), vdupq_n_f64 (wrap (vgetq_lane_f64 (p, 0))), 1);
+
+        const auto index = vcvtq_s64_f64 (p);
+        const auto a = vcvt_f32_f64 (vsubq_f64 (p, vcvtq_f64_s64 (index)));
+        const auto* frames = ring.channelData (RingBuffer::left);
+        // Left at i, right at j, left at i + 1, right at j + 1: the left lanes of the
+        // frames at i, the right lanes of those at j.
+        const auto slots = vbslq_f32 (vreinterpretq_u32_u64 (vdupq_n_u64 (0xffffffffu)),
+                                      twoFrames (frames, offsetIn<0> (index)), twoFrames (frames, offsetIn<1> (index)));
+        const auto sample = interpolate (a, vget_low_f32 (slots), vget_high_f32 (slots));
+        return Stereo (vadd_f32 (vdup_n_f32 (0.0f), vmul_f32 (vdup_n_f32 (weights[0]), sample)));
+    }
+
+    // Two to four heads, one per lane, both channels at once.
+    template <int count>
+    Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    {
+        const auto span = static_cast<float> (wholeSpan);
+        const auto spanLanes = vdupq_n_f32 (span);
+        const auto speedLanes = vld1q_f32 (speeds.data());
+        const auto start = at;
+        // The lanes of inactive heads move too, but are never read and not kept.
+        const auto forLeft = stepLanes (start, speedLanes, spanLanes);
+        const auto forRight = stepLanes (forLeft, speedLanes, spanLanes);
+        at = keepInactive<count> (forRight, start);
+
+        const auto pointer = vdupq_n_f32 (readPointer);
+        const auto leftSums = vaddq_f32 (pointer, forLeft);
+        const auto rightSums = vaddq_f32 (pointer, forRight);
+        auto left = RingPositions::at<count> (*this, leftSums);
+        auto right = RingPositions::at<count> (*this, rightSums);
+        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
+        {
+            left.wrap (*this);
+            right.wrap (*this);
+        }
+
+        const auto weightLanes = vld1q_f32 (weights.data());
+        const auto* frames = ring.channelData (RingBuffer::left);
+        const auto leftTerms = vmulq_f32 (weightLanes, left.template read<count, RingBuffer::left> (frames));
+        const auto rightTerms = vmulq_f32 (weightLanes, right.template read<count, RingBuffer::right> (frames));
+
+        // Lanes 0 and 1 carry the left and right sums, head by head in order.
+        const auto heads01 = vzip1q_f32 (leftTerms, rightTerms);
+        const auto heads23 = vzip2q_f32 (leftTerms, rightTerms);
+        auto sum = vadd_f32 (vadd_f32 (vdup_n_f32 (0.0f), vget_low_f32 (heads01)), vget_high_f32 (heads01));
+        if constexpr (count > 2)
+            sum = vadd_f32 (sum, vget_low_f32 (heads23));
+        if constexpr (count > 3)
+            sum = vadd_f32 (sum, vget_high_f32 (heads23));
+
+        return Stereo (vdiv_f32 (sum, vdup_n_f32 (static_cast<float> (count))));
+    }
+
+    // t < 0 ? span : t, then 0 where t > span.
+    static float32x4_t stepLanes (float32x4_t position, float32x4_t speed, float32x4_t span) noexcept
+    {
+        const auto t = vaddq_f32 (position, speed);
+        const auto inSpan = vbslq_f32 (vcltzq_f32 (t), span, t);
+        return vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (inSpan), vcgtq_f32 (t, span)));
+    }
+
+    // All ones in the lanes of heads 0 to count - 1.
+    template <int count>
+    static uint32x4_t activeLanes() noexcept
+    {
+        static constexpr std::array<std::uint32_t, 4> lane { 0, 1, 2, 3 };
+        return vcltq_u32 (vld1q_u32 (lane.data()), vdupq_n_u32 (count));
+    }
+
+    // Heads beyond the count keep their positions.
+    template <int count>
+    static float32x4_t keepInactive (float32x4_t moved, float32x4_t previous) noexcept
+    {
+        if constexpr (count == 4)
+            return moved;
+        else
+            return vbslq_f32 (activeLanes<count>(), moved, previous);
+    }
+
+    // A test of the sums themselves, for the frames that fail staysInRing: never
+    // false when one of the first `count` lanes of either set needs a wrap.
+    template <int count>
+    bool mayLeaveRing (float32x4_t leftSums, float32x4_t rightSums) const noexcept
+    {
+        auto outside = vorrq_u32 (vcltq_f32 (vminq_f32 (leftSums, rightSums), vld1q_f32 (lowestSum.data())),
+                                  vcltq_f32 (vld1q_f32 (highestSum.data()), vmaxq_f32 (leftSums, rightSums)));
+        if constexpr (count < 4)
+            outside = vandq_u32 (outside, activeLanes<count>());
+        return vmaxvq_u32 (outside) != 0;
+    }
+
+    // Four ring positions in double precision: heads 0 and 1, then 2 and 3.
+    struct RingPositions
+    {
+        float64x2_t low, high;
+
+        // offset + the sums, for the active heads; the others' positions are 0 (and
+        // never read).
+        template <int count>
+        static RingPositions at (const HeadBank& bank, float32x4_t sums) noexcept
+        {
+            const auto offset = vld1q_f64 (bank.offsetLanes.data());
+            RingPositions p { vaddq_f64 (offset, vcvt_f64_f32 (vget_low_f32 (sums))), vdupq_n_f64 (0.0) };
+            if constexpr (count > 2)
+                p.high = vaddq_f64 (offset, vcvt_high_f64_f32 (sums));
+            if constexpr (count == 3)
+                p.high = vsetq_lane_f64 (0.0, p.high, 1);
+            return p;
+        }
+
+        void wrap (const HeadBank& bank) noexcept
+        {
+            low = vsetq_lane_f64 (bank.wrap (vgetq_lane_f64 (low, 1)), vdupq_n_f64 (bank.wrap (vgetq_lane_f64 (low, 0))), 1);
+            high = vsetq_lane_f64 (bank.wrap (vgetq_lane_f64 (high, 1)), vdupq_n_f64 (bank.wrap (vgetq_lane_f64 (high, 0))), 1);
+        }
+
+        // One channel's interpolated reads at the active heads' positions; the
+        // other lanes are left over and never used.
+        template <int count, RingBuffer::Channel channel>
+        float32x4_t read (const float* frames) const noexcept
+        {
+            const auto lowIndex = vcvtq_s64_f64 (low);
+            const auto lowA = vcvt_f32_f64 (vsubq_f64 (low, vcvtq_f64_s64 (lowIndex)));
+            const auto frames0 = twoFrames (frames, offsetIn<0> (lowIndex));
+            const auto frames1 = twoFrames (frames, offsetIn<1> (lowIndex));
+            auto a = vcombine_f32 (lowA, vdup_n_f32 (0.0f));
+            auto frames2 = vdupq_n_f32 (0.0f), frames3 = vdupq_n_f32 (0.0f);
+            if constexpr (count > 2)
+            {
+                const auto highIndex = vcvtq_s64_f64 (high);
+                a = vcvt_high_f32_f64 (lowA, vsubq_f64 (high, vcvtq_f64_s64 (highIndex)));
+                frames2 = twoFrames (frames, offsetIn<0> (highIndex));
+                if constexpr (count > 3)
+                    frames3 = twoFrames (frames, offsetIn<1> (highIndex));
+            }
+
+            // Each head's slot and the next one in the channel, heads 0 and 1, then
+            // heads 2 and 3; then all four slots, and all four next ones.
+            const auto pick = [] (float32x4_t x, float32x4_t y) {
+                return channel == RingBuffer::left ? vuzp1q_f32 (x, y) : vuzp2q_f32 (x, y);
+            };
+            const auto pairs01 = pick (frames0, frames1);
+            const auto pairs23 = pick (frames2, frames3);
+            return interpolate (a, vuzp1q_f32 (pairs01, pairs23), vuzp2q_f32 (pairs01, pairs23));
+        }
+    };
+
+    // The frames at a slot and the next one, `bytes` into the ring: left, right, left,
+    // right.
+    static float32x4_t twoFrames (const float* frames, std::size_t bytes) noexcept
+    {
+        return vld1q_f32 (reinterpret_cast<const float*> (reinterpret_cast<const char*> (frames) + bytes));
+    }
+
+    // The slot in lane 0 or 1 of `slots` (never negative) as a frame's offset in
+    // bytes: both lanes are scaled by one shift, which the compiler shares between them.
+    template <int lane>
+    static std::size_t offsetIn (int64x2_t slots) noexcept
+    {
+        return static_cast<std::size_t> (vgetq_lane_s64 (vshlq_n_s64 (slots, 3), lane));
+    }
+
+    // a * next + (1 - a) * at, as RingBuffer::interpolate.
+    static float32x4_t interpolate (float32x4_t a, float32x4_t at, float32x4_t next) noexcept
+    {
+        return vaddq_f32 (vmulq_f32 (a, next), vmulq_f32 (vsubq_f32 (vdupq_n_f32 (1.0f), a), at));
+    }
+
+    static float32x2_t interpolate (float32x2_t a, float32x2_t at, float32x2_t next) noexcept
+    {
+        return vadd_f32 (vmul_f32 (a, next), vmul_f32 (vsub_f32 (vdup_n_f32 (1.0f), a), at));
+    }
+#endif
+
+#if QUILLBRAMBLE_VECTOR
+    // The sums readPointer + position for which offset + sum, formed in double, lies
+    // in 0 <= p < capacity, so that no wrap can change it: sum >= -offset keeps the
+    // exact value, and with it the rounded one, at or above 0; sum <= (capacity - 1)
+    // - offset, rounded down to a float, keeps it below capacity - 1/2.
+    void setSumBounds (float offset, int capacity) noexcept
+    {
+        const auto highest = static_cast<double> (capacity - 1) - static_cast<double> (offset);
+        auto high = static_cast<float> (highest);
+        if (static_cast<double> (high) > highest)
+            high = std::nextafter (high, -std::numeric_limits<float>::infinity());
+        lowestSum.fill (-offset);
+        highestSum.fill (high);
+    }
+
+    // Every head moved in a frame lies in 0 to span, so every sum lies in readPointer
+    // to readPointer + span, rounded alike: when those bounds need no wrap, no read
+    // does. One test for all heads and both channels. A span below 0 (the frame after
+    // a prepare that shrinks the ring under the read pointer) can leave a head at the
+    // span, below the read pointer, and always takes the full test.
+    bool staysInRing (float readPointer, int wholeSpan, float span) const noexcept
+    {
+        // The values are never NaN: the negated upper test compares against the bound in memory.
+        return wholeSpan >= 0 && readPointer >= lowestSum[0] && ! (readPointer + span > highestSum[0]);
+    }
+
+#endif
+
     alignas (16) std::array<float, 4> positions {};
     alignas (16) std::array<float, 4> speeds {};
     alignas (16) std::array<float, 4> weights {};
     alignas (16) std::array<float, 4> firstWeight {}; // head 0's weight in every lane, for the one-head read
     alignas (16) std::array<double, 2> offsetLanes {};
     double ringCapacity = 0.0;
-#if QUILLBRAMBLE_SSE2
+#if QUILLBRAMBLE_VECTOR
     alignas (16) std::array<float, 4> lowestSum {};
     alignas (16) std::array<float, 4> highestSum {};
+#endif
+#if QUILLBRAMBLE_SSE2
     // Loaded: the compiler would rebuild these constants on every use.
     alignas (16) std::array<float, 4> ones { 1.0f, 1.0f, 1.0f, 1.0f };
     alignas (16) std::array<float, 4> zeros {};

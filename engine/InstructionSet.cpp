@@ -15,6 +15,8 @@ std::vector<InstructionSet> detect()
         sets.push_back (InstructionSet::avx2);
 #endif
     return sets;
+#elif QUILLBRAMBLE_NEON
+    return { InstructionSet::neon };
 #else
     return { InstructionSet::scalar };
 #endif

@@ -11,6 +11,7 @@ enum class InstructionSet
     scalar, // one value at a time: every machine, in a build without the vector code
     sse2, // every x86-64 machine
     avx2, // x86-64 machines that have it
+    neon, // every 64-bit Arm machine
 };
 
 // Those this build and this machine can run, in the order above.

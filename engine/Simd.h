@@ -9,6 +9,20 @@
 #define QUILLBRAMBLE_SSE2 0
 #endif
 
+// On 64-bit Arm the vector code uses Advanced SIMD (NEON), which every such machine
+// has: the same IEEE operations as the SSE2 code, in registers of two or four floats
+// and of two doubles. AArch64's vector arithmetic follows the same FPCR as its scalar
+// arithmetic (flush-to-zero included), so the two cannot part on subnormals either.
+#if (defined(__aarch64__) || defined(_M_ARM64)) && ! defined(QUILLBRAMBLE_SCALAR)
+#include <arm_neon.h>
+#define QUILLBRAMBLE_NEON 1
+#else
+#define QUILLBRAMBLE_NEON 0
+#endif
+
+// Whether the build has vector code of either kind.
+#define QUILLBRAMBLE_VECTOR (QUILLBRAMBLE_SSE2 || QUILLBRAMBLE_NEON)
+
 // Where the compiler builds a function for a target of its own (GCC and clang), the
 // frame loops are also built for AVX2, for the machines that have it: the same IEEE
 // operations in their three-operand form, and four heads' positions in one register.

@@ -77,6 +77,62 @@ public:
 
 private:
     __m128 lanes;
+#elif QUILLBRAMBLE_NEON
+    Stereo (float left, float right) noexcept : lanes (vset_lane_f32 (right, vdup_n_f32 (left), 1))
+    {}
+    // A frame as one 64-bit load and store, for the one-frame path.
+    explicit Stereo (std::array<float, 2> pair) noexcept : lanes (vld1_f32 (pair.data())) {}
+
+    float left() const noexcept { return vget_lane_f32 (lanes, 0); }
+    float right() const noexcept { return vget_lane_f32 (lanes, 1); }
+
+    std::array<float, 2> toArray() const noexcept
+    {
+        std::array<float, 2> pair;
+        vst1_f32 (pair.data(), lanes);
+        return pair;
+    }
+
+    explicit Stereo (float32x2_t v) noexcept : lanes (v) {}
+    float32x2_t vector() const noexcept { return lanes; }
+
+    // A frame whose channels lie in two arrays.
+    static Stereo load (const float* left, const float* right) noexcept
+    {
+        return Stereo (vld1_lane_f32 (right, vld1_dup_f32 (left), 1));
+    }
+
+    void store (float* left, float* right) const noexcept
+    {
+        vst1_lane_f32 (left, lanes, 0);
+        vst1_lane_f32 (right, lanes, 1);
+    }
+
+    // clang-format off
+    friend Stereo operator+ (Stereo a, Stereo b) noexcept  { return Stereo (vadd_f32 (a.lanes, b.lanes)); }
+    friend Stereo operator- (Stereo a, Stereo b) noexcept  { return Stereo (vsub_f32 (a.lanes, b.lanes)); }
+    friend Stereo operator* (Stereo a, Stereo b) noexcept  { return Stereo (vmul_f32 (a.lanes, b.lanes)); }
+    friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return Stereo (vdiv_f32 (a.lanes, b.lanes)); }
+    // clang-format on
+
+    // Clipped to -1..1. FMAX and FMIN (not FMAXNM and FMINNM, which would drop a NaN)
+    // give the comparisons' result for every value: a signed zero lies strictly
+    // between the bounds and passes unchanged, and a NaN passes too, as through
+    // neither comparison.
+    Stereo clipped() const noexcept
+    {
+        return Stereo (vmin_f32 (vmax_f32 (lanes, vdup_n_f32 (-1.0f)), vdup_n_f32 (1.0f)));
+    }
+
+    // NaN and the infinities become 0: |x| <= the largest float by one absolute compare.
+    Stereo finiteOrZero() const noexcept
+    {
+        const auto finite = vcale_f32 (lanes, vdup_n_f32 (std::numeric_limits<float>::max()));
+        return Stereo (vreinterpret_f32_u32 (vand_u32 (finite, vreinterpret_u32_f32 (lanes))));
+    }
+
+private:
+    float32x2_t lanes;
 #else
     Stereo (float left, float right) noexcept : values { left, right }
     {}

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
@@ -78,7 +80,8 @@ uint32_t bits (float x)
 const char* nameOf (InstructionSet set)
 {
     return set == InstructionSet::scalar ? "scalar" : set == InstructionSet::sse2 ? "sse2"
-                                                                                  : "avx2";
+                                                  : set == InstructionSet::avx2   ? "avx2"
+                                                                                  : "neon";
 }
 
 } // namespace
@@ -496,21 +499,77 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
     EXPECT_NE (hostile.run (1, { 0.5f, 0.5f })[0], 0.0f);
 }
 
-// The vector build lists SSE2 first (every x86-64 machine has it), the scalar build
-// only the scalar code; an engine starts on the last listed and takes no other.
+// The vector build lists SSE2 first on x86-64 (every such machine has it) and NEON
+// alone on 64-bit Arm, the scalar build only the scalar code; an engine starts on the
+// last listed and takes no other.
 TEST (Engine, RunsTheBestListedInstructionSetAndRefusesTheOthers)
 {
     const auto& available = ostra::availableInstructionSets();
     ASSERT_FALSE (available.empty());
-    EXPECT_EQ (available.front(), QUILLBRAMBLE_SSE2 ? InstructionSet::sse2 : InstructionSet::scalar);
+    EXPECT_EQ (available.front(), QUILLBRAMBLE_SSE2   ? InstructionSet::sse2
+                                  : QUILLBRAMBLE_NEON ? InstructionSet::neon
+                                                      : InstructionSet::scalar);
+    if (QUILLBRAMBLE_NEON)
+        EXPECT_EQ (available.size(), 1u);
 
-    for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2 })
+    for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::neon })
     {
         Quillbramble engine (defaults(), std::make_shared<ExchangeBuffer>());
         EXPECT_EQ (engine.getInstructionSet(), available.back());
         const auto listed = std::find (available.begin(), available.end(), set) != available.end();
         EXPECT_EQ (engine.useInstructionSet (set), listed) << nameOf (set);
         EXPECT_EQ (engine.getInstructionSet(), listed ? set : available.back()) << nameOf (set);
+    }
+}
+
+// Stereo's operations, in whatever registers this build keeps it, against the same
+// operations one float at a time, at the values where vector instructions part from
+// the comparisons: signed zeros, subnormals, the bounds, the largest floats, and (for
+// finiteOrZero, the only one given them) NaN and the infinities.
+TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
+{
+    using ostra::Stereo;
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto big = std::numeric_limits<float>::max();
+    constexpr auto tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> finite { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.999999f, -0.999999f, 1.0000001f,
+                                      -1.0000001f, big, -big, tiny, -tiny, 1.0e-38f, -3.0e-39f, 0.25f, -7.0f };
+    auto scalarClip = [] (float x) { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); };
+
+    for (const auto x : finite)
+        for (const auto y : finite)
+        {
+            SCOPED_TRACE (testing::Message() << x << ", " << y);
+            const Stereo a (x, y), b (y, x);
+            EXPECT_EQ (bits ((a + b).left()), bits (x + y));
+            EXPECT_EQ (bits ((a + b).right()), bits (y + x));
+            EXPECT_EQ (bits ((a - b).left()), bits (x - y));
+            EXPECT_EQ (bits ((a - b).right()), bits (y - x));
+            EXPECT_EQ (bits ((a * b).left()), bits (x * y));
+            EXPECT_EQ (bits ((a / b).left()), bits (x / y));
+            EXPECT_EQ (bits ((a / b).right()), bits (y / x));
+            EXPECT_EQ (bits (a.clipped().left()), bits (scalarClip (x)));
+            EXPECT_EQ (bits (a.clipped().right()), bits (scalarClip (y)));
+        }
+
+    std::vector<float> any = finite;
+    any.insert (any.end(), { inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() });
+    for (const auto x : any)
+    {
+        SCOPED_TRACE (x);
+        const auto kept = Stereo (x, -x).finiteOrZero().toArray();
+        EXPECT_EQ (bits (kept[0]), bits (std::isfinite (x) ? x : 0.0f));
+        EXPECT_EQ (bits (kept[1]), bits (std::isfinite (x) ? -x : 0.0f));
+
+        // The frame's ways in and out keep every bit.
+        float left = 0.0f, right = 0.0f;
+        const float in[2] = { x, -x };
+        Stereo::load (&in[0], &in[1]).store (&left, &right);
+        EXPECT_EQ (bits (left), bits (x));
+        EXPECT_EQ (bits (right), bits (-x));
+        const auto pair = Stereo (std::array<float, 2> { -x, x }).toArray();
+        EXPECT_EQ (bits (pair[0]), bits (-x));
+        EXPECT_EQ (bits (pair[1]), bits (x));
     }
 }
 
