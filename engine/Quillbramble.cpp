@@ -308,7 +308,7 @@ inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
     // only smoothed toward its target otherwise.
     const auto inBand = d > bandLow && ! (d >= bandHigh); // d < bandHigh, as d is never NaN: the bound stays in memory
 
-    if (inBand && m.hasLeftBand)
+    if (inBand && m.hasLeftBand) [[likely]] // a settled pointer, the usual case
         m.pointerSpeed = 1.0f;
     else
         m.pointerSpeed = static_cast<float> (speedTarget (d, m.seeking) + 0.999f * m.pointerSpeed);
