@@ -75,25 +75,25 @@ public:
     // `avx2`: called from code built for AVX2, which forms the ring positions of
     // several heads in one register.
     template <int count, bool avx2 = false>
-    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, int span) const noexcept
+    Stereo play (Positions& at, const RingBuffer& ring, float readPointer, float windowLength) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair<avx2> (at, ring, readPointer, span);
+            return playPair<avx2> (at, ring, readPointer, Span::of<avx2> (windowLength));
 #if QUILLBRAMBLE_AVX2
         else if constexpr (avx2)
-            return playWide<count> (at, ring, readPointer, span);
+            return playWide<count> (at, ring, readPointer, static_cast<int> (windowLength));
 #endif
         else
-            return playLanes<count> (at, ring, readPointer, span);
+            return playLanes<count> (at, ring, readPointer, static_cast<int> (windowLength));
 #elif QUILLBRAMBLE_NEON
         if constexpr (count == 1)
-            return playPair (at, ring, readPointer, span);
+            return playPair (at, ring, readPointer, Span::of<false> (windowLength));
         else
-            return playLanes<count> (at, ring, readPointer, span);
+            return playLanes<count> (at, ring, readPointer, static_cast<int> (windowLength));
 #else
-        return playScalar<count> (at, ring, readPointer, static_cast<float> (span));
+        return playScalar<count> (at, ring, readPointer, Span::of<false> (windowLength));
 #endif
     }
 
@@ -113,10 +113,29 @@ private:
     // done on every step.
     struct Span
     {
-        explicit Span (float samples) noexcept : length (samples), limit (bitsOf (samples))
+        explicit Span (float samples) noexcept : length (samples), reach (samples), limit (bitsOf (samples))
         {
             if (limit >> 31 != 0)
+            {
                 limit = 0;
+                reach = std::numeric_limits<float>::infinity();
+            }
+        }
+
+        // The whole samples of a window, truncated toward zero as a conversion to int
+        // and back. Code built for AVX2 truncates in place (one SSE4.1 instruction),
+        // and converts only a window below 0, where truncating in place would give -0
+        // for (-1, 0).
+        template <bool avx2>
+        static Span of (float windowLength) noexcept
+        {
+            if constexpr (avx2)
+            {
+                const auto whole = std::trunc (windowLength);
+                if (bitsOf (whole) >> 31 == 0) [[likely]]
+                    return Span (whole);
+            }
+            return Span (static_cast<float> (static_cast<int> (windowLength)));
         }
 
         bool holds (float t) const noexcept { return bitsOf (t) <= limit; }
@@ -129,6 +148,7 @@ private:
         }
 
         float length;
+        float reach; // how far past the read pointer a head can be; infinity for a span below 0
         std::uint32_t limit;
     };
 
@@ -157,11 +177,10 @@ private:
     }
 
     template <int count>
-    Stereo playScalar (Positions& at, const RingBuffer& ring, float readPointer, float span) const noexcept
+    Stereo playScalar (Positions& at, const RingBuffer& ring, float readPointer, Span steps) const noexcept
     {
         const auto* left = ring.channelData (RingBuffer::left);
         const auto* right = ring.channelData (RingBuffer::right);
-        const Span steps (span);
         auto leftSum = 0.0f, rightSum = 0.0f;
 
         for (std::size_t k = 0; k < count; ++k)
@@ -182,10 +201,8 @@ private:
 
     // One head: its left and right reads side by side.
     template <bool avx2>
-    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, Span steps) const noexcept
     {
-        const auto span = static_cast<float> (wholeSpan);
-        const Span steps (span);
         const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], steps);
         const auto forRight = step (forLeft, speeds[0], steps);
         at = _mm_move_ss (at, _mm_set_ss (forRight));
@@ -193,7 +210,7 @@ private:
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
                              _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
                                               _mm_set_sd (static_cast<double> (readPointer + forRight))));
-        if (! staysInRing (readPointer, wholeSpan, span))
+        if (! staysInRing (readPointer, steps.reach))
             p = _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
 
         const auto index = _mm_cvttpd_epi32 (p);
@@ -223,10 +240,11 @@ private:
     }
 
 #if QUILLBRAMBLE_AVX2
-    // One blend gives left at i, right at j, left at i + 1, right at j + 1.
-    QUILLBRAMBLE_TARGET_AVX2 static SlotPair blendedSlots (__m128 leftFrames, __m128 rightFrames) noexcept
+    // One blend gives left at i, right at j, left at i + 1, right at j + 1. Written as
+    // a plain shuffle, it is built for the target of the code it is inlined into.
+    static SlotPair blendedSlots (__m128 leftFrames, __m128 rightFrames) noexcept
     {
-        const auto slots = _mm_blend_ps (leftFrames, rightFrames, 0b1010);
+        const __m128 slots = __builtin_shufflevector (leftFrames, rightFrames, 0, 5, 2, 7);
         return { slots, _mm_movehl_ps (slots, slots) };
     }
 #endif
@@ -234,7 +252,7 @@ private:
     // Two to four heads, one per lane, both channels at once; `Lanes` forms and reads
     // their ring positions.
     template <int count, class Lanes>
-    Stereo playWith (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    QUILLBRAMBLE_ALWAYS_INLINE Stereo playWith (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
         const auto spanLanes = _mm_set1_ps (span);
@@ -251,7 +269,7 @@ private:
         constexpr auto formed = Lanes::formedFor (count);
         auto left = Lanes::template at<formed> (*this, leftSums);
         auto right = Lanes::template at<formed> (*this, rightSums);
-        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<formed> (leftSums, rightSums))
+        if ((wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<formed> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -472,17 +490,15 @@ private:
     // nearest (FCVTN, as static_cast<float>).
 
     // One head: its left and right reads side by side.
-    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
+    Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, Span steps) const noexcept
     {
-        const auto span = static_cast<float> (wholeSpan);
-        const Span steps (span);
         const auto forLeft = step (vgetq_lane_f32 (at, 0), speeds[0], steps);
         const auto forRight = step (forLeft, speeds[0], steps);
         at = vsetq_lane_f32 (forRight, at, 0);
 
         const auto sums = vadd_f32 (vdup_n_f32 (readPointer), vset_lane_f32 (forRight, vdup_n_f32 (forLeft), 1));
         auto p = vaddq_f64 (vld1q_f64 (offsetLanes.data()), vcvt_f64_f32 (sums));
-        if (! staysInRing (readPointer, wholeSpan, span))
+        if (! staysInRing (readPointer, steps.reach))
             p = vsetq_lane_f64 (wrap (vgetq_lane_f64 (p, 1)), vdupq_n_f64 (wrap (vgetq_lane_f64 (p, 0))), 1);
 
         const auto index = vcvtq_s64_f64 (p);
@@ -514,7 +530,7 @@ private:
         const auto rightSums = vaddq_f32 (pointer, forRight);
         auto left = RingPositions::at<count> (*this, leftSums);
         auto right = RingPositions::at<count> (*this, rightSums);
-        if (! staysInRing (readPointer, wholeSpan, span) && mayLeaveRing<count> (leftSums, rightSums))
+        if ((wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<count> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -673,15 +689,16 @@ private:
         highestSum.fill (high);
     }
 
-    // Every head moved in a frame lies in 0 to span, so every sum lies in readPointer
-    // to readPointer + span, rounded alike: when those bounds need no wrap, no read
-    // does. One test for all heads and both channels. A span below 0 (the frame after
-    // a prepare that shrinks the ring under the read pointer) can leave a head at the
-    // span, below the read pointer, and always takes the full test.
-    bool staysInRing (float readPointer, int wholeSpan, float span) const noexcept
+    // Every head moved in a frame lies in 0 to a span of `reach` or more, so every sum
+    // lies in readPointer to readPointer + reach, rounded alike: when those bounds need
+    // no wrap, no read does. One test for all heads and both channels. A span below 0
+    // (the frame after a prepare that shrinks the ring under the read pointer) can
+    // leave a head at the span, below the read pointer: its callers then take the
+    // full test, the pair by a reach of infinity, the lanes by the span's sign.
+    bool staysInRing (float readPointer, float reach) const noexcept
     {
         // The values are never NaN: the negated upper test compares against the bound in memory.
-        return wholeSpan >= 0 && readPointer >= lowestSum[0] && ! (readPointer + span > highestSum[0]);
+        return readPointer >= lowestSum[0] && ! (readPointer + reach > highestSum[0]);
     }
 
 #endif

@@ -168,9 +168,11 @@ QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::run (Quillbramble& e, const float*
 {
     auto m = e.motion();
 
-    for (int i = 0; i < frames; ++i)
+    // Counted up to zero from the end, so that the step sets the flags the loop tests.
+    const auto end = static_cast<std::ptrdiff_t> (frames);
+    for (auto i = -end; i != 0; ++i)
     {
-        e.frame<headCount, frozen, avx2> (m, Stereo::load (inputLeft + i, inputRight + i)).store (outputLeft + i, outputRight + i);
+        e.frame<headCount, frozen, avx2> (m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
     }
 
     e.setMotion (m);
@@ -213,7 +215,7 @@ std::array<float, 2> Quillbramble::frameForAvx2 (Quillbramble& e, std::array<flo
 #endif
 
 template <int headCount, bool frozen, bool avx2>
-inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
+QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
 {
     // A NaN or an infinity would otherwise reach the feedback filter's memory and the
     // ring, and nothing ever clears them again: the instance would stay silent.
@@ -226,7 +228,7 @@ inline Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
         moveReadPointer (m);
 
     wrapReadPointer (m);
-    const auto wet = heads.play<headCount, avx2> (m.headPositions, ring, m.readPointer, static_cast<int> (m.windowLength));
+    const auto wet = heads.play<headCount, avx2> (m.headPositions, ring, m.readPointer, m.windowLength);
 
     // Everything mixed here is finite, so clipping by min and max is exact.
     const auto mixed = dryGain * input + wetGain * wet;

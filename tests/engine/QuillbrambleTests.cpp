@@ -721,6 +721,50 @@ TEST_P (EngineOn, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
         }
 }
 
+// A distance between -1 and 0 after such a prepare gives a span of +0, the whole
+// samples of the window: a head that steps below it stands at +0, never at -0.
+TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
+{
+    for (const auto path : { Path::frames, Path::block })
+        for (const int heads : { 1, 4 })
+        {
+            SCOPED_TRACE (std::string (path == Path::frames ? "processStereo, " : "process, ") + std::to_string (heads) + " heads");
+            auto p = defaults();
+            p.bufferSize = 2.0052f; // 250 slots past the starting distance: a short slow seek leaves the settled pointer between whole slots
+            p.readSpeed = -0.5f; // every step falls below the span
+            p.headRatio = 1.0f;
+            p.headCount = static_cast<float> (heads);
+            Engine e (p, 48000, GetParam());
+            ReferenceEngine model (p);
+            model.prepare (48000);
+            model.update (p);
+
+            // The 8 kHz ring (63 999 slots, the write index at 16 000) leaves a distance of
+            // 79 999 less the read pointer.
+            for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < 79999.0f; ++frame)
+            {
+                if (frame % 512 == 0)
+                {
+                    e.engine.updateParameters (p);
+                    model.update (p);
+                }
+                ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
+            }
+            ASSERT_LT (QuillbrambleProbe::readPointer (e.engine), 80000.0f);
+
+            e.engine.prepare (8000);
+            model.prepare (8000);
+            const auto out = e.run (1, { 0.25f, -0.5f }, path);
+            const auto expected = model.process ({ 0.25f, -0.5f });
+            ASSERT_GT (QuillbrambleProbe::windowLength (e.engine), -1.0f);
+            ASSERT_LT (QuillbrambleProbe::windowLength (e.engine), 0.0f);
+            EXPECT_EQ (bits (out[0]), bits (expected[0]));
+            EXPECT_EQ (bits (out[1]), bits (expected[1]));
+            for (int k = 0; k < heads; ++k)
+                EXPECT_EQ (bits (QuillbrambleProbe::heads (e.engine).position (static_cast<size_t> (k))), bits (model.headPosition (k))) << "head " << k;
+        }
+}
+
 // Random automation, block sizes, freezes, rate changes and an editor holding the
 // lock, through both paths against the plain model: frame by frame, and in blocks,
 // in place or into arrays of their own.

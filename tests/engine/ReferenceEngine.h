@@ -16,6 +16,8 @@ public:
     ostra::ExchangeBuffer::Values published {};
     bool mutexHeld = false; // a publication that falls while the editor holds the lock is skipped
 
+    float headPosition (int k) const { return position[k]; }
+
     explicit ReferenceEngine (Parameters p)
     {
         prepare (44100);
