@@ -259,8 +259,8 @@ private:
         const auto speedLanes = _mm_load_ps (speeds.data());
         const auto start = at;
         // The lanes of inactive heads move too, but are never read and not kept.
-        const auto forLeft = stepLanes (start, speedLanes, spanLanes);
-        const auto forRight = stepLanes (forLeft, speedLanes, spanLanes);
+        const auto forLeft = stepLanes<count> (start, speedLanes, spanLanes);
+        const auto forRight = stepLanes<count> (forLeft, speedLanes, spanLanes);
         at = Lanes::template keep<count> (forRight, start);
 
         const auto pointer = _mm_set1_ps (readPointer);
@@ -299,10 +299,16 @@ private:
         return playWith<count, RingPositions> (at, ring, readPointer, wholeSpan);
     }
 
-    // t < 0 ? span : t, then 0 where t > span.
+    // t < 0 ? span : t, then 0 where t > span. The usual step leaves every active head
+    // in +0 to span, as one test whose branch is predicted: the selects, done on every
+    // step, would lengthen the chain from one frame's positions to the next.
+    template <int count>
     static __m128 stepLanes (__m128 position, __m128 speed, __m128 span) noexcept
     {
         const auto t = _mm_add_ps (position, speed);
+        const auto leaves = _mm_or_ps (t, _mm_cmplt_ps (span, t)); // a sign, or above the span
+        if ((_mm_movemask_ps (leaves) & activeLanes<count>) == 0) [[likely]]
+            return t;
         const auto under = _mm_cmplt_ps (t, _mm_setzero_ps());
         const auto inSpan = _mm_or_ps (_mm_and_ps (under, span), _mm_andnot_ps (under, t));
         return _mm_andnot_ps (_mm_cmplt_ps (span, t), inSpan);
@@ -521,8 +527,8 @@ private:
         const auto speedLanes = vld1q_f32 (speeds.data());
         const auto start = at;
         // The lanes of inactive heads move too, but are never read and not kept.
-        const auto forLeft = stepLanes (start, speedLanes, spanLanes);
-        const auto forRight = stepLanes (forLeft, speedLanes, spanLanes);
+        const auto forLeft = stepLanes<count> (start, speedLanes, spanLanes);
+        const auto forRight = stepLanes<count> (forLeft, speedLanes, spanLanes);
         at = keepInactive<count> (forRight, start);
 
         const auto pointer = vdupq_n_f32 (readPointer);
@@ -553,10 +559,17 @@ private:
         return Stereo (vdiv_f32 (sum, vdup_n_f32 (static_cast<float> (count))));
     }
 
-    // t < 0 ? span : t, then 0 where t > span.
+    // t < 0 ? span : t, then 0 where t > span; the usual step, which leaves every active
+    // head in +0 to span, by a predicted branch, as on SSE2.
+    template <int count>
     static float32x4_t stepLanes (float32x4_t position, float32x4_t speed, float32x4_t span) noexcept
     {
         const auto t = vaddq_f32 (position, speed);
+        auto leaves = vorrq_u32 (vreinterpretq_u32_f32 (t), vcgtq_f32 (t, span)); // a sign, or above the span
+        if constexpr (count < 4)
+            leaves = vandq_u32 (leaves, activeLanes<count>());
+        if (vmaxvq_u32 (vshrq_n_u32 (leaves, 31)) == 0) [[likely]]
+            return t;
         const auto inSpan = vbslq_f32 (vcltzq_f32 (t), span, t);
         return vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (inSpan), vcgtq_f32 (t, span)));
     }
