@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -14,6 +16,9 @@ constexpr float ringSeconds = 8.0f;
 constexpr float startSeconds = 2.0f;
 constexpr int minimumDistance = 10;
 constexpr int bandHalfWidth = 200;
+
+// How often a run of frames that is not settled tests whether it has become so.
+constexpr std::ptrdiff_t framesBetweenTests = 64;
 
 // Pointer-speed smoothing toward a target: (1 - 0.999f) * target in double,
 // one constant per target speed.
@@ -163,19 +168,101 @@ void Quillbramble::process (const float* inputLeft, const float* inputRight, flo
     }
 }
 
+// Counted up to zero from the end, so that the step sets the flags the loop tests.
 template <int headCount, bool frozen, bool avx2>
 QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::run (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
 {
     auto m = e.motion();
-
-    // Counted up to zero from the end, so that the step sets the flags the loop tests.
     const auto end = static_cast<std::ptrdiff_t> (frames);
-    for (auto i = -end; i != 0; ++i)
+
+    for (auto i = -end; i != 0;)
     {
-        e.frame<headCount, frozen, avx2> (m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
+        if constexpr (! frozen)
+        {
+            if (const auto settled = e.settledFrames (m, -i); settled > 0)
+            {
+#if QUILLBRAMBLE_AVX2
+                if constexpr (avx2)
+                    settledRunForAvx2<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
+                else
+#endif
+                    settledRunFor<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
+                i += settled;
+                continue;
+            }
+        }
+
+        // Frame by frame, as far as the next test for a settled pointer.
+        for (const auto next = std::min (i + framesBetweenTests, std::ptrdiff_t { 0 }); i != next; ++i)
+        {
+            e.frame<headCount, frozen, avx2> (m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
+        }
     }
 
     e.setMotion (m);
+}
+
+// A settled read pointer steps by exactly 1.0f, as the write index does: while neither
+// wraps and both steps are exact, the distance between them, and so the window, comes
+// out the same on every frame, and the pointer stays settled. A float holds every
+// whole number below 2^24, and a step of 1 from a pointer below 2^24 is exact up to
+// the next power of two, where the spacing of floats may grow past the pointer's.
+inline std::ptrdiff_t Quillbramble::settledFrames (const Motion& m, std::ptrdiff_t frames) const noexcept
+{
+    constexpr int exactLimit = 1 << 24;
+    const auto capacity = ring.getCapacity();
+    const auto writeIndex = static_cast<float> (m.writeIndex);
+
+    if (! m.hasLeftBand || capacity > exactLimit || ! (m.readPointer <= writeIndex) || ! inBand (writeIndex - m.readPointer))
+        return 0;
+
+    // The pointer stays below the write index, so below capacity - 1, and the write
+    // index reaches the end of the ring at the earliest on the last of these frames.
+    const auto exactSteps = static_cast<std::ptrdiff_t> (nextPowerOfTwo (m.readPointer) - m.readPointer);
+    return std::min ({ frames, capacity - 1 - m.writeIndex, exactSteps });
+}
+
+// The power of two above a positive float (Sterbenz: the difference to it is exact).
+inline float Quillbramble::nextPowerOfTwo (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    bits = (bits & 0x7f800000u) + 0x00800000u;
+    float power;
+    std::memcpy (&power, &bits, sizeof power);
+    return power;
+}
+
+template <int headCount>
+void Quillbramble::settledRunFor (Quillbramble& e, Motion& m, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+{
+    e.runSettled<headCount, false> (m, inputLeft, inputRight, outputLeft, outputRight, frames);
+}
+
+#if QUILLBRAMBLE_AVX2
+template <int headCount>
+void Quillbramble::settledRunForAvx2 (Quillbramble& e, Motion& m, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+{
+    e.runSettled<headCount, true> (m, inputLeft, inputRight, outputLeft, outputRight, frames);
+}
+#endif
+
+// The motion is copied in and out, so that it stays in registers through the loop.
+template <int headCount, bool avx2>
+QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::runSettled (Motion& motion, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+{
+    auto m = motion;
+    m.windowLength = static_cast<float> (m.writeIndex) - m.readPointer;
+    m.pointerSpeed = 1.0f;
+    m.seeking = false;
+
+    for (auto i = -frames; i != 0; ++i)
+    {
+        m.readPointer = m.readPointer + 1.0f;
+        play<headCount, false, avx2> (m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+    }
+
+    motion = m;
 }
 
 // The frame path's run of one: the same frame, without a loop to set up.
@@ -215,12 +302,8 @@ std::array<float, 2> Quillbramble::frameForAvx2 (Quillbramble& e, std::array<flo
 #endif
 
 template <int headCount, bool frozen, bool avx2>
-QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::frame (Motion& m, Stereo inputFrame) noexcept
+QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::frame (Motion& m, Stereo input) noexcept
 {
-    // A NaN or an infinity would otherwise reach the feedback filter's memory and the
-    // ring, and nothing ever clears them again: the instance would stay silent.
-    const auto input = inputFrame.finiteOrZero();
-
     // Frozen, the read pointer stands where it stopped while its speed decays.
     if constexpr (frozen)
         m.pointerSpeed = 0.9999f * m.pointerSpeed;
@@ -228,6 +311,16 @@ QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::frame (Motion& m, Stereo inputFr
         moveReadPointer (m);
 
     wrapReadPointer (m);
+    return play<headCount, frozen, avx2> (m, input);
+}
+
+// The heads' read at the moved pointer, mixed, fed back into the ring.
+template <int headCount, bool frozen, bool avx2>
+QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::play (Motion& m, Stereo inputFrame) noexcept
+{
+    // A NaN or an infinity would otherwise reach the feedback filter's memory and the
+    // ring, and nothing ever clears them again: the instance would stay silent.
+    const auto input = inputFrame.finiteOrZero();
     const auto wet = heads.play<headCount, avx2> (m.headPositions, ring, m.readPointer, m.windowLength);
 
     // Everything mixed here is finite, so clipping by min and max is exact.
@@ -298,6 +391,11 @@ inline double Quillbramble::speedTarget (float distance, bool isSeeking) const n
                                      : towardUnity;
 }
 
+inline bool Quillbramble::inBand (float distance) const noexcept
+{
+    return distance > bandLow && ! (distance >= bandHigh); // < bandHigh, as a distance is never NaN: the bound stays in memory
+}
+
 inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
 {
     const auto writeIndex = static_cast<float> (m.writeIndex);
@@ -308,14 +406,14 @@ inline void Quillbramble::moveReadPointer (Motion& m) const noexcept
     // Once the distance enters the band around the target, seeking stops; the speed
     // snaps to exactly 1 if the distance was outside the band at some time, and is
     // only smoothed toward its target otherwise.
-    const auto inBand = d > bandLow && ! (d >= bandHigh); // d < bandHigh, as d is never NaN: the bound stays in memory
+    const auto isInBand = inBand (d);
 
-    if (inBand && m.hasLeftBand) [[likely]] // a settled pointer, the usual case
+    if (isInBand && m.hasLeftBand) [[likely]] // a settled pointer, the usual case
         m.pointerSpeed = 1.0f;
     else
         m.pointerSpeed = static_cast<float> (speedTarget (d, m.seeking) + 0.999f * m.pointerSpeed);
 
-    if (inBand)
+    if (isInBand)
         m.seeking = false;
     else
         m.hasLeftBand = true;

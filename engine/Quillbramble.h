@@ -84,6 +84,18 @@ private:
     static std::array<float, 2> runOne (Quillbramble&, std::array<float, 2> input) noexcept;
     template <int headCount, bool frozen, bool avx2>
     Stereo frame (Motion&, Stereo input) noexcept;
+    template <int headCount, bool frozen, bool avx2>
+    Stereo play (Motion&, Stereo input) noexcept;
+    std::ptrdiff_t settledFrames (const Motion&, std::ptrdiff_t frames) const noexcept;
+    static float nextPowerOfTwo (float) noexcept;
+    template <int headCount, bool avx2>
+    void runSettled (Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
+    template <int headCount>
+    QUILLBRAMBLE_NOINLINE static void settledRunFor (Quillbramble&, Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
+#if QUILLBRAMBLE_AVX2
+    template <int headCount>
+    QUILLBRAMBLE_AVX2_ENTRY QUILLBRAMBLE_NOINLINE static void settledRunForAvx2 (Quillbramble&, Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
+#endif
 
     template <int headCount, bool frozen>
     static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
@@ -101,6 +113,7 @@ private:
     void setMotion (const Motion&) noexcept;
     void publishIfDue() noexcept;
     void publish() noexcept;
+    bool inBand (float distance) const noexcept;
     void moveReadPointer (Motion&) const noexcept;
     double speedTarget (float distance, bool isSeeking) const noexcept;
     void wrapReadPointer (Motion&) const noexcept;

@@ -765,6 +765,48 @@ TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
         }
 }
 
+// A pointer that has never left the band around its target only glides back toward
+// speed 1 after a freeze has slowed it; it does not snap to 1 as a settled one does.
+TEST_P (EngineOn, APointerThatNeverLeftTheBandGlidesBackAfterAFreeze)
+{
+    auto p = defaults();
+    p.bufferSize = 2.0f; // the starting distance, so in the band from the first frame
+    p.feedback = 0.5f;
+    Engine e (p, 48000, GetParam());
+    ReferenceEngine model (p);
+    model.prepare (48000);
+    model.update (p);
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    // Frozen once the pointer reads what the first blocks wrote.
+    for (int block = 0; block < 250; ++block)
+    {
+        p.freeze = block >= 200 && block < 210;
+        e.engine.updateParameters (p);
+        model.update (p);
+
+        std::array<float, 512> left, right, expectedLeft, expectedRight;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = noise (random);
+            right[i] = noise (random);
+            const auto out = model.process ({ left[i], right[i] });
+            expectedLeft[i] = out[0];
+            expectedRight[i] = out[1];
+        }
+        e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
+            ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
+        }
+        if (block == 210)
+            ASSERT_LT (QuillbrambleProbe::pointerSpeed (e.engine), 0.99f) << "the freeze has slowed the pointer";
+    }
+}
+
 // Random automation, block sizes, freezes, rate changes and an editor holding the
 // lock, through both paths against the plain model: frame by frame, and in blocks,
 // in place or into arrays of their own.
