@@ -62,6 +62,24 @@ public:
 
     float position (std::size_t k) const noexcept { return positions[k]; }
 
+    // How many frames, from the next one on, a read pointer that steps by exactly 1
+    // before each frame (a settled one) keeps every head's reads inside the ring with
+    // no wrap, in a window of at least 0 that stays as it is: those `play` may be told
+    // are `inRing`. The reads lie between the pointer and the pointer plus the span.
+    std::ptrdiff_t framesInRing (float readPointer, float windowLength) const noexcept
+    {
+#if QUILLBRAMBLE_VECTOR
+        if (! (readPointer >= lowestSum[0]))
+            return 0;
+        // Exact in double: whole numbers and floats of a pointer of 1 or more, below 2^24.
+        const auto room = static_cast<double> (highestSum[0]) - static_cast<double> (static_cast<int> (windowLength)) - static_cast<double> (readPointer);
+        return room < 1.0 ? 0 : static_cast<std::ptrdiff_t> (room);
+#else
+        (void) readPointer, (void) windowLength;
+        return std::numeric_limits<std::ptrdiff_t>::max(); // every read wraps in the plain code
+#endif
+    }
+
     static float weightFor (float speed) noexcept
     {
         // Fast heads weigh less; past |speed| of about 7.38 the weight turns negative.
@@ -74,24 +92,24 @@ public:
     // channel's weighted average over the heads, summed in head order from zero.
     // `avx2`: called from code built for AVX2, which forms the ring positions of
     // several heads in one register.
-    template <int count, bool avx2 = false>
+    template <int count, bool avx2 = false, bool inRing = false>
     Stereo play (Positions& at, const RingBuffer& ring, float readPointer, float windowLength) const noexcept
     {
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair<avx2> (at, ring, readPointer, Span::of<avx2> (windowLength));
+            return playPair<avx2, inRing> (at, ring, readPointer, Span::of<avx2> (windowLength));
 #if QUILLBRAMBLE_AVX2
         else if constexpr (avx2)
-            return playWide<count> (at, ring, readPointer, static_cast<int> (windowLength));
+            return playWide<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
 #endif
         else
-            return playLanes<count> (at, ring, readPointer, static_cast<int> (windowLength));
+            return playLanes<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
 #elif QUILLBRAMBLE_NEON
         if constexpr (count == 1)
-            return playPair (at, ring, readPointer, Span::of<false> (windowLength));
+            return playPair<inRing> (at, ring, readPointer, Span::of<false> (windowLength));
         else
-            return playLanes<count> (at, ring, readPointer, static_cast<int> (windowLength));
+            return playLanes<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
 #else
         return playScalar<count> (at, ring, readPointer, Span::of<false> (windowLength));
 #endif
@@ -200,7 +218,7 @@ private:
     // value, so their results are bit-identical to it.
 
     // One head: its left and right reads side by side.
-    template <bool avx2>
+    template <bool avx2, bool inRing>
     Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, Span steps) const noexcept
     {
         const auto forLeft = step (_mm_cvtss_f32 (at), speeds[0], steps);
@@ -210,7 +228,7 @@ private:
         auto p = _mm_add_pd (_mm_load_pd (offsetLanes.data()),
                              _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
                                               _mm_set_sd (static_cast<double> (readPointer + forRight))));
-        if (! staysInRing (readPointer, steps.reach))
+        if (! inRing && ! staysInRing (readPointer, steps.reach))
             p = _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
 
         const auto index = _mm_cvttpd_epi32 (p);
@@ -251,7 +269,7 @@ private:
 
     // Two to four heads, one per lane, both channels at once; `Lanes` forms and reads
     // their ring positions.
-    template <int count, class Lanes>
+    template <int count, class Lanes, bool inRing>
     QUILLBRAMBLE_ALWAYS_INLINE Stereo playWith (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
@@ -269,7 +287,7 @@ private:
         constexpr auto formed = Lanes::formedFor (count);
         auto left = Lanes::template at<formed> (*this, leftSums);
         auto right = Lanes::template at<formed> (*this, rightSums);
-        if ((wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<formed> (leftSums, rightSums))
+        if (! inRing && (wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<formed> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);
@@ -293,10 +311,10 @@ private:
         return Stereo (_mm_div_ps (sum, _mm_set1_ps (static_cast<float> (count))));
     }
 
-    template <int count>
+    template <int count, bool inRing>
     Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
-        return playWith<count, RingPositions> (at, ring, readPointer, wholeSpan);
+        return playWith<count, RingPositions, inRing> (at, ring, readPointer, wholeSpan);
     }
 
     // t < 0 ? span : t, then 0 where t > span. The usual step leaves every active head
@@ -424,10 +442,10 @@ private:
         }
     };
 
-    template <int count>
+    template <int count, bool inRing>
     QUILLBRAMBLE_TARGET_AVX2 Stereo playWide (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
-        return playWith<count, WideRingPositions> (at, ring, readPointer, wholeSpan);
+        return playWith<count, WideRingPositions, inRing> (at, ring, readPointer, wholeSpan);
     }
 #endif
 
@@ -496,6 +514,7 @@ private:
     // nearest (FCVTN, as static_cast<float>).
 
     // One head: its left and right reads side by side.
+    template <bool inRing>
     Stereo playPair (Positions& at, const RingBuffer& ring, float readPointer, Span steps) const noexcept
     {
         const auto forLeft = step (vgetq_lane_f32 (at, 0), speeds[0], steps);
@@ -504,7 +523,7 @@ private:
 
         const auto sums = vadd_f32 (vdup_n_f32 (readPointer), vset_lane_f32 (forRight, vdup_n_f32 (forLeft), 1));
         auto p = vaddq_f64 (vld1q_f64 (offsetLanes.data()), vcvt_f64_f32 (sums));
-        if (! staysInRing (readPointer, steps.reach))
+        if (! inRing && ! staysInRing (readPointer, steps.reach))
             p = vsetq_lane_f64 (wrap (vgetq_lane_f64 (p, 1)), vdupq_n_f64 (wrap (vgetq_lane_f64 (p, 0))), 1);
 
         const auto index = vcvtq_s64_f64 (p);
@@ -519,7 +538,7 @@ private:
     }
 
     // Two to four heads, one per lane, both channels at once.
-    template <int count>
+    template <int count, bool inRing>
     Stereo playLanes (Positions& at, const RingBuffer& ring, float readPointer, int wholeSpan) const noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
@@ -536,7 +555,7 @@ private:
         const auto rightSums = vaddq_f32 (pointer, forRight);
         auto left = RingPositions::at<count> (*this, leftSums);
         auto right = RingPositions::at<count> (*this, rightSums);
-        if ((wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<count> (leftSums, rightSums))
+        if (! inRing && (wholeSpan < 0 || ! staysInRing (readPointer, span)) && mayLeaveRing<count> (leftSums, rightSums))
         {
             left.wrap (*this);
             right.wrap (*this);

@@ -218,8 +218,9 @@ inline std::ptrdiff_t Quillbramble::settledFrames (const Motion& m, std::ptrdiff
 
     // The pointer stays below the write index, so below capacity - 1, and the write
     // index reaches the end of the ring at the earliest on the last of these frames.
+    // So the frames of the stretch need no test for a wrap, of the ring's write or of a read.
     const auto exactSteps = static_cast<std::ptrdiff_t> (nextPowerOfTwo (m.readPointer) - m.readPointer);
-    return std::min ({ frames, capacity - 1 - m.writeIndex, exactSteps });
+    return std::min ({ frames, capacity - 1 - m.writeIndex, exactSteps, heads.framesInRing (m.readPointer, writeIndex - m.readPointer) });
 }
 
 // The power of two above a positive float (Sterbenz: the difference to it is exact).
@@ -259,7 +260,7 @@ QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::runSettled (Motion& motion, const 
     for (auto i = -frames; i != 0; ++i)
     {
         m.readPointer = m.readPointer + 1.0f;
-        play<headCount, false, avx2> (m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+        play<headCount, false, avx2, true> (m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
     }
 
     motion = m;
@@ -314,20 +315,23 @@ QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::frame (Motion& m, Stereo input) 
     return play<headCount, frozen, avx2> (m, input);
 }
 
-// The heads' read at the moved pointer, mixed, fed back into the ring.
-template <int headCount, bool frozen, bool avx2>
+// The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
+// stretch found by settledFrames, where no read and no write wraps.
+template <int headCount, bool frozen, bool avx2, bool settled>
 QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::play (Motion& m, Stereo inputFrame) noexcept
 {
     // A NaN or an infinity would otherwise reach the feedback filter's memory and the
     // ring, and nothing ever clears them again: the instance would stay silent.
     const auto input = inputFrame.finiteOrZero();
-    const auto wet = heads.play<headCount, avx2> (m.headPositions, ring, m.readPointer, m.windowLength);
+    const auto wet = heads.play<headCount, avx2, settled> (m.headPositions, ring, m.readPointer, m.windowLength);
 
     // Everything mixed here is finite, so clipping by min and max is exact.
     const auto mixed = dryGain * input + wetGain * wet;
     const auto toRing = feedbackFilters.highPass (input + feedback * mixed, m.filterMemory).clipped();
 
-    if constexpr (! frozen)
+    if constexpr (settled)
+        m.writeIndex = ring.writeInside (m.writeIndex, toRing.left(), toRing.right());
+    else if constexpr (! frozen)
         m.writeIndex = ring.writeAfter (m.writeIndex, toRing.left(), toRing.right());
 
     return mixed.clipped();

@@ -84,7 +84,7 @@ private:
     static std::array<float, 2> runOne (Quillbramble&, std::array<float, 2> input) noexcept;
     template <int headCount, bool frozen, bool avx2>
     Stereo frame (Motion&, Stereo input) noexcept;
-    template <int headCount, bool frozen, bool avx2>
+    template <int headCount, bool frozen, bool avx2, bool settled = false>
     Stereo play (Motion&, Stereo input) noexcept;
     std::ptrdiff_t settledFrames (const Motion&, std::ptrdiff_t frames) const noexcept;
     static float nextPowerOfTwo (float) noexcept;

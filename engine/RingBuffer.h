@@ -45,6 +45,13 @@ public:
         return index;
     }
 
+    // The same for a slot known to lie before the end of the ring.
+    std::ptrdiff_t writeInside (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
+    {
+        store (++index, leftValue, rightValue);
+        return index;
+    }
+
     // Linear interpolation of one channel (every second float from `samples`)
     // between the slot at trunc (position) and the next one; position must lie in
     // 0 <= position < capacity.
