@@ -98,7 +98,7 @@ public:
         static_assert (count >= 1 && count <= 4);
 #if QUILLBRAMBLE_SSE2
         if constexpr (count == 1)
-            return playPair<avx2, inRing> (at, ring, readPointer, Span::of<avx2> (windowLength));
+            return playPair<avx2, inRing> (at, ring, readPointer, Span::of<avx2, inRing> (windowLength));
 #if QUILLBRAMBLE_AVX2
         else if constexpr (avx2)
             return playWide<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
@@ -107,7 +107,7 @@ public:
             return playLanes<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
 #elif QUILLBRAMBLE_NEON
         if constexpr (count == 1)
-            return playPair<inRing> (at, ring, readPointer, Span::of<false> (windowLength));
+            return playPair<inRing> (at, ring, readPointer, Span::of<false, inRing> (windowLength));
         else
             return playLanes<count, inRing> (at, ring, readPointer, static_cast<int> (windowLength));
 #else
@@ -143,10 +143,16 @@ private:
         // The whole samples of a window, truncated toward zero as a conversion to int
         // and back. Code built for AVX2 truncates in place (one SSE4.1 instruction),
         // and converts only a window below 0, where truncating in place would give -0
-        // for (-1, 0).
-        template <bool avx2>
+        // for (-1, 0). `atLeastZero`: the window is +0 or more, as in a settled stretch,
+        // and so is its span, with nothing to test.
+        template <bool avx2, bool atLeastZero = false>
         static Span of (float windowLength) noexcept
         {
+            if constexpr (atLeastZero)
+            {
+                const auto whole = avx2 ? std::trunc (windowLength) : static_cast<float> (static_cast<int> (windowLength));
+                return Span (whole, bitsOf (whole));
+            }
             if constexpr (avx2)
             {
                 const auto whole = std::trunc (windowLength);
@@ -155,6 +161,9 @@ private:
             }
             return Span (static_cast<float> (static_cast<int> (windowLength)));
         }
+
+        // A span of +0 or more, whose bits are its limit.
+        Span (float samples, std::uint32_t bits) noexcept : length (samples), reach (samples), limit (bits) {}
 
         bool holds (float t) const noexcept { return bitsOf (t) <= limit; }
 
