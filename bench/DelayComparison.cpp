@@ -2,9 +2,10 @@
 // Delay (package mda-lv2), both loaded and run by JUCE's LV2 hosting, so that the
 // host's own work around each block is the same for both. Every configuration
 // processes the same stereo noise in blocks of 512 frames; only the processBlock calls
-// are timed. The configurations take turns, one run each per round, so that whatever
-// the machine does meanwhile falls on all of them alike, and each one's median over
-// the rounds is set against mda Delay's at 48 kHz.
+// are timed. The configurations take turns, one run each per round with a run of mda
+// Delay between any two, so that whatever the machine does meanwhile falls on all of
+// them alike; each run is set against the mda Delay runs on either side of it, at
+// 48 kHz, and the median of those ratios over the rounds is the configuration's.
 //
 //     delay_comparison [rounds [seconds]]     15 rounds of 60 s of audio by default
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -297,14 +298,28 @@ int main (int argc, char** argv)
         plugins.push_back (std::move (plugin));
     }
 
-    std::vector<std::vector<double>> milliseconds (configurations.size());
+    // Each configuration's run is set against the mda Delay runs just before and just
+    // after it: the machine's speed drifts over a round, far less over two runs.
+    std::vector<std::vector<double>> milliseconds (configurations.size()), ratios (configurations.size());
+    const auto runOf = [&] (size_t c) {
+        const auto& input = inputFor (configurations[c]);
+        const auto ms = 1000.0 * secondsToProcess (*plugins[c], input, input.getNumSamples());
+        milliseconds[c].push_back (ms);
+        return ms;
+    };
 
     for (int round = 0; round < arguments->rounds; ++round)
-        for (size_t c = 0; c < configurations.size(); ++c)
+    {
+        auto before = runOf (0);
+        for (size_t c = 1; c < configurations.size(); ++c)
         {
-            const auto& input = inputFor (configurations[c]);
-            milliseconds[c].push_back (1000.0 * secondsToProcess (*plugins[c], input, input.getNumSamples()));
+            const auto ms = runOf (c);
+            const auto after = runOf (0);
+            ratios[c].push_back (ms / (0.5 * (before + after)));
+            before = after;
         }
+    }
+    ratios[0].push_back (1.0);
 
     for (auto& plugin : plugins)
         plugin->releaseResources();
@@ -312,23 +327,20 @@ int main (int argc, char** argv)
     const auto audioSeconds = static_cast<double> (noise48.getNumSamples()) / 48000.0;
     std::printf ("Milliseconds in processBlock for %g s of stereo noise at 48 kHz (the 96 kHz row: as long at 96 kHz),\n"
                  "in blocks of %d frames through JUCE's LV2 hosting; the median of %d interleaved rounds,\n"
-                 "the lowest and the highest beside it.\n\n",
+                 "the lowest and the highest beside it. The ratio is the median over the rounds of each run's\n"
+                 "time to the mean of the mda Delay runs just before and after it.\n\n",
                  audioSeconds, blockSize, arguments->rounds);
     std::printf ("%-40s %12s %15s   %s\n", "configuration", "median ms", "× mda Delay", "lowest–highest ms");
-
-    std::vector<double> medians;
-    for (const auto& runs : milliseconds)
-        medians.push_back (median (runs));
 
     for (size_t c = 0; c < configurations.size(); ++c)
     {
         const auto [lowest, highest] = std::minmax_element (milliseconds[c].begin(), milliseconds[c].end());
-        std::printf ("%-40s %12.1f %13.2f×   %.1f–%.1f\n", configurations[c].name, medians[c], medians[c] / medians[0],
+        std::printf ("%-40s %12.1f %13.2f×   %.1f–%.1f\n", configurations[c].name, median (milliseconds[c]), median (ratios[c]),
                      *lowest, *highest);
     }
 
     std::printf ("\n");
-    printTarget ("1 head", medians[1] / medians[0], 3.0);
-    printTarget ("4 heads", medians[4] / medians[0], 6.0);
+    printTarget ("1 head", median (ratios[1]), 3.0);
+    printTarget ("4 heads", median (ratios[4]), 6.0);
     return 0;
 }
