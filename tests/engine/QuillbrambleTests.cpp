@@ -673,6 +673,21 @@ TEST_P (EngineOn, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainMo
         }
 }
 
+// Runs the engine and the plain model in step, a frame at a time with a parameter
+// record every 512 frames, until the engine's read pointer reaches `readPointer`.
+static void runInStepUntil (Engine& e, ReferenceEngine& model, const Parameters& p, float readPointer)
+{
+    for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < readPointer; ++frame)
+    {
+        if (frame % 512 == 0)
+        {
+            e.engine.updateParameters (p);
+            model.update (p);
+        }
+        ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
+    }
+}
+
 // On the frame after such a prepare a head that steps below 0 stands at the negative
 // span, behind the read pointer: with the heads offset back just past it, its read
 // lies before the ring's start, inside the ring only once wrapped.
@@ -695,15 +710,7 @@ TEST_P (EngineOn, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
 
             // The read pointer to 80 080..80 120, where the 8 kHz ring's distance comes
             // out at -121..-81.
-            for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < 80080.0f; ++frame)
-            {
-                if (frame % 512 == 0)
-                {
-                    e.engine.updateParameters (p);
-                    model.update (p);
-                }
-                ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
-            }
+            ASSERT_NO_FATAL_FAILURE (runInStepUntil (e, model, p, 80080.0f));
             ASSERT_LT (QuillbrambleProbe::readPointer (e.engine), 80120.0f);
 
             e.engine.prepare (8000);
@@ -741,15 +748,7 @@ TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
 
             // The 8 kHz ring (63 999 slots, the write index at 16 000) leaves a distance of
             // 79 999 less the read pointer.
-            for (int frame = 0; QuillbrambleProbe::readPointer (e.engine) < 79999.0f; ++frame)
-            {
-                if (frame % 512 == 0)
-                {
-                    e.engine.updateParameters (p);
-                    model.update (p);
-                }
-                ASSERT_EQ (e.engine.processStereo ({ 0.1f, -0.1f }), model.process ({ 0.1f, -0.1f }));
-            }
+            ASSERT_NO_FATAL_FAILURE (runInStepUntil (e, model, p, 79999.0f));
             ASSERT_LT (QuillbrambleProbe::readPointer (e.engine), 80000.0f);
 
             e.engine.prepare (8000);
