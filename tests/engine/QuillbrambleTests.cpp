@@ -607,6 +607,51 @@ TEST (Engine, PrepareIgnoresARateItCannotBuildARingFor)
     }
 }
 
+// The plain model, prepared for `rate` and given `p`, as an Engine starts.
+static ReferenceEngine modelAt (const Parameters& p, int rate)
+{
+    ReferenceEngine model (p);
+    model.prepare (rate);
+    model.update (p);
+    return model;
+}
+
+// 512 frames of noise through the engine, along `path`, and through the plain model:
+// the outputs must agree bit for bit.
+static void noiseBlockInStep (Engine& e, ReferenceEngine& model, std::mt19937& random, Path path, int block)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::array<float, 512> left, right, expectedLeft, expectedRight;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = noise (random);
+        right[i] = noise (random);
+        const auto out = model.process ({ left[i], right[i] });
+        expectedLeft[i] = out[0];
+        expectedRight[i] = out[1];
+    }
+
+    if (path == Path::block)
+    {
+        e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
+    }
+    else
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto out = e.engine.processStereo ({ left[i], right[i] });
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+    }
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
+        ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
+    }
+}
+
 // A ring shrunk under the read pointer leaves the next frame a distance, and so a
 // span for the heads, below zero.
 TEST_P (EngineOn, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainModel)
@@ -622,11 +667,8 @@ TEST_P (EngineOn, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainMo
             p.headCount = static_cast<float> (heads);
             p.feedback = 0.5f;
             Engine e (p, 48000, GetParam());
-            ReferenceEngine model (p);
-            model.prepare (48000);
-            model.update (p);
+            auto model = modelAt (p, 48000);
             std::mt19937 random (5);
-            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
 
             for (int block = 0; block < 800; ++block)
             {
@@ -638,36 +680,7 @@ TEST_P (EngineOn, APrepareThatShrinksTheRingUnderTheReadPointerMatchesThePlainMo
                 }
                 e.engine.updateParameters (p);
                 model.update (p);
-
-                std::array<float, 512> left, right, expectedLeft, expectedRight;
-                for (size_t i = 0; i < left.size(); ++i)
-                {
-                    left[i] = noise (random);
-                    right[i] = noise (random);
-                    const auto out = model.process ({ left[i], right[i] });
-                    expectedLeft[i] = out[0];
-                    expectedRight[i] = out[1];
-                }
-
-                if (path == Path::block)
-                {
-                    e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
-                }
-                else
-                {
-                    for (size_t i = 0; i < left.size(); ++i)
-                    {
-                        const auto out = e.engine.processStereo ({ left[i], right[i] });
-                        left[i] = out[0];
-                        right[i] = out[1];
-                    }
-                }
-
-                for (size_t i = 0; i < left.size(); ++i)
-                {
-                    ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
-                    ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
-                }
+                ASSERT_NO_FATAL_FAILURE (noiseBlockInStep (e, model, random, path, block));
                 ASSERT_TRUE (sameBits (e.exchange->values, model.published)) << "block " << block;
             }
         }
@@ -704,9 +717,7 @@ TEST_P (EngineOn, AHeadLeftBehindTheReadPointerByANegativeSpanReadsWrapped)
             p.headCount = static_cast<float> (heads);
             p.readOffset = -0.2506f;
             Engine e (p, 48000, GetParam());
-            ReferenceEngine model (p);
-            model.prepare (48000);
-            model.update (p);
+            auto model = modelAt (p, 48000);
 
             // The read pointer to 80 080..80 120, where the 8 kHz ring's distance comes
             // out at -121..-81.
@@ -742,9 +753,7 @@ TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
             p.headRatio = 1.0f;
             p.headCount = static_cast<float> (heads);
             Engine e (p, 48000, GetParam());
-            ReferenceEngine model (p);
-            model.prepare (48000);
-            model.update (p);
+            auto model = modelAt (p, 48000);
 
             // The 8 kHz ring (63 999 slots, the write index at 16 000) leaves a distance of
             // 79 999 less the read pointer.
@@ -772,11 +781,8 @@ TEST_P (EngineOn, APointerThatNeverLeftTheBandGlidesBackAfterAFreeze)
     p.bufferSize = 2.0f; // the starting distance, so in the band from the first frame
     p.feedback = 0.5f;
     Engine e (p, 48000, GetParam());
-    ReferenceEngine model (p);
-    model.prepare (48000);
-    model.update (p);
+    auto model = modelAt (p, 48000);
     std::mt19937 random (9);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
 
     // Frozen once the pointer reads what the first blocks wrote.
     for (int block = 0; block < 250; ++block)
@@ -784,23 +790,7 @@ TEST_P (EngineOn, APointerThatNeverLeftTheBandGlidesBackAfterAFreeze)
         p.freeze = block >= 200 && block < 210;
         e.engine.updateParameters (p);
         model.update (p);
-
-        std::array<float, 512> left, right, expectedLeft, expectedRight;
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            left[i] = noise (random);
-            right[i] = noise (random);
-            const auto out = model.process ({ left[i], right[i] });
-            expectedLeft[i] = out[0];
-            expectedRight[i] = out[1];
-        }
-        e.engine.process (left.data(), right.data(), left.data(), right.data(), 512);
-
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            ASSERT_EQ (bits (left[i]), bits (expectedLeft[i])) << "block " << block << ", frame " << i;
-            ASSERT_EQ (bits (right[i]), bits (expectedRight[i])) << "block " << block << ", frame " << i;
-        }
+        ASSERT_NO_FATAL_FAILURE (noiseBlockInStep (e, model, random, Path::block, block));
         if (block == 210)
             ASSERT_LT (QuillbrambleProbe::pointerSpeed (e.engine), 0.99f) << "the freeze has slowed the pointer";
     }
