@@ -86,12 +86,13 @@ public:
         return std::min (2.0f, 1.0f - 0.5f * std::log (std::abs (speed) + 0.01f));
     }
 
-    // Moves heads 0 to count - 1 of `at` twice through a span of `span` samples,
-    // reading the left channel after the first step and the right after the second,
-    // each at offset + (readPointer + position) wrapped into the ring. Returns each
-    // channel's weighted average over the heads, summed in head order from zero.
+    // Moves heads 0 to count - 1 of `at` twice through a span of the window's whole
+    // samples, reading the left channel after the first step and the right after the
+    // second, each at offset + (readPointer + position) wrapped into the ring. Returns
+    // each channel's weighted average over the heads, summed in head order from zero.
     // `avx2`: called from code built for AVX2, which forms the ring positions of
-    // several heads in one register.
+    // several heads in one register. `inRing`: a frame framesInRing counted, whose
+    // reads need no test for a wrap.
     template <int count, bool avx2 = false, bool inRing = false>
     Stereo play (Positions& at, const RingBuffer& ring, float readPointer, float windowLength) const noexcept
     {
@@ -730,7 +731,7 @@ private:
         highestSum.fill (high);
     }
 
-    // Every head moved in a frame lies in 0 to a span of `reach` or more, so every sum
+    // Every head moved in a frame lies in 0 to span, and span <= reach, so every sum
     // lies in readPointer to readPointer + reach, rounded alike: when those bounds need
     // no wrap, no read does. One test for all heads and both channels. A span below 0
     // (the frame after a prepare that shrinks the ring under the read pointer) can
