@@ -25,10 +25,13 @@ struct OnePoleFilter
     }
 
     // The low-pass memory is the caller's, for a run of frames that keeps it in a
-    // local; `state` is where it rests between runs.
+    // local; `state` is where it rests between runs. An input that overflowed to an
+    // infinity would leave the memory infinite for good, and the high-pass NaN: the
+    // memory saturates at the largest float instead, from which it decays as from
+    // any other, and an infinite input less a finite memory is never NaN.
     Stereo highPass (Stereo input, Stereo& memory) const noexcept
     {
-        memory = coefficient * input + complement * memory;
+        memory = (coefficient * input + complement * memory).bounded();
         return input - memory;
     }
 

@@ -325,7 +325,9 @@ QUILLBRAMBLE_ALWAYS_INLINE Stereo Quillbramble::play (Motion& m, Stereo inputFra
     const auto input = inputFrame.finiteOrZero();
     const auto wet = heads.play<headCount, avx2, settled> (m.headPositions, ring, m.readPointer, m.windowLength);
 
-    // Everything mixed here is finite, so clipping by min and max is exact.
+    // Everything mixed here is finite. Input plus feedback may overflow to an
+    // infinity, which the high-pass passes on but never turns into a NaN: clipping by
+    // min and max is exact for both.
     const auto mixed = dryGain * input + wetGain * wet;
     const auto toRing = feedbackFilters.highPass (input + feedback * mixed, m.filterMemory).clipped();
 

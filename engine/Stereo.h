@@ -13,6 +13,8 @@ namespace ostra
 // whether it runs in one vector register or one channel at a time.
 class Stereo
 {
+    static constexpr float largest = std::numeric_limits<float>::max();
+
 public:
     Stereo() noexcept : Stereo (0.0f) {}
     explicit Stereo (float both) noexcept : Stereo (both, both) {}
@@ -56,11 +58,17 @@ public:
     friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return Stereo (_mm_div_ps (a.lanes, b.lanes)); }
     // clang-format on
 
-    // Clipped to -1..1. Only for values known to be finite: min and max then agree
+    // Clipped to -1..1. Only for values known not to be NaN: min and max then agree
     // with comparing against both bounds.
     Stereo clipped() const noexcept
     {
         return Stereo (_mm_min_ps (_mm_max_ps (lanes, constant (-1.0f)), constant (1.0f)));
+    }
+
+    // Held within the largest finite floats: an infinity becomes the nearest.
+    Stereo bounded() const noexcept
+    {
+        return Stereo (_mm_min_ps (_mm_max_ps (lanes, constant (-largest)), constant (largest)));
     }
 
     // NaN and the infinities become 0.
@@ -124,6 +132,12 @@ private:
         return Stereo (vmin_f32 (vmax_f32 (lanes, vdup_n_f32 (-1.0f)), vdup_n_f32 (1.0f)));
     }
 
+    // Held within the largest finite floats: an infinity becomes the nearest.
+    Stereo bounded() const noexcept
+    {
+        return Stereo (vmin_f32 (vmax_f32 (lanes, vdup_n_f32 (-largest)), vdup_n_f32 (largest)));
+    }
+
     // NaN and the infinities become 0: |x| <= the largest float by one absolute compare.
     Stereo finiteOrZero() const noexcept
     {
@@ -152,11 +166,13 @@ private:
     friend Stereo operator/ (Stereo a, Stereo b) noexcept  { return { a.values[0] / b.values[0], a.values[1] / b.values[1] }; }
 
     Stereo clipped() const noexcept        { return { clip (values[0]), clip (values[1]) }; }
+    Stereo bounded() const noexcept        { return { bound (values[0]), bound (values[1]) }; }
     Stereo finiteOrZero() const noexcept   { return { std::isfinite (values[0]) ? values[0] : 0.0f, std::isfinite (values[1]) ? values[1] : 0.0f }; }
     // clang-format on
 
 private:
     static float clip (float x) noexcept { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); }
+    static float bound (float x) noexcept { return x < -largest ? -largest : (x > largest ? largest : x); }
     std::array<float, 2> values;
 #endif
 };

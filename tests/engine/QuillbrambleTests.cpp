@@ -524,8 +524,9 @@ TEST (Engine, RunsTheBestListedInstructionSetAndRefusesTheOthers)
 
 // Stereo's operations, in whatever registers this build keeps it, against the same
 // operations one float at a time, at the values where vector instructions part from
-// the comparisons: signed zeros, subnormals, the bounds, the largest floats, and (for
-// finiteOrZero, the only one given them) NaN and the infinities.
+// the comparisons: signed zeros, subnormals, the bounds, the largest floats, the
+// infinities (for the clip and the bound, which the feedback's overflow gives them)
+// and, for finiteOrZero alone, NaN.
 TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
 {
     using ostra::Stereo;
@@ -560,6 +561,15 @@ TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
         const auto kept = Stereo (x, -x).finiteOrZero().toArray();
         EXPECT_EQ (bits (kept[0]), bits (std::isfinite (x) ? x : 0.0f));
         EXPECT_EQ (bits (kept[1]), bits (std::isfinite (x) ? -x : 0.0f));
+
+        if (! std::isnan (x))
+        {
+            const Stereo a (x, -x);
+            EXPECT_EQ (bits (a.clipped().left()), bits (scalarClip (x)));
+            EXPECT_EQ (bits (a.clipped().right()), bits (scalarClip (-x)));
+            EXPECT_EQ (bits (a.bounded().left()), bits (std::clamp (x, -big, big)));
+            EXPECT_EQ (bits (a.bounded().right()), bits (std::clamp (-x, -big, big)));
+        }
 
         // The frame's ways in and out keep every bit.
         float left = 0.0f, right = 0.0f;
@@ -914,4 +924,94 @@ TEST_P (EngineOn, MatchesThePlainModelBitForBit)
     EXPECT_GT (ringEndsCrossed, 10);
     EXPECT_GT (unfreezes, 10);
     EXPECT_GT (publicationsSkipped, 10);
+}
+
+namespace
+{
+// What an upstream plug-in that blows up sends, for a burst of frames, frame i.
+struct HostileInput
+{
+    const char* name;
+    float (*sample) (int i);
+};
+
+// clang-format off
+constexpr float largest = std::numeric_limits<float>::max();
+const HostileInput hostileInputs[] {
+    { "one sample of 3e38",   [] (int i) { return i == 0 ? 3.0e38f : 0.0f; } },
+    { "+3.4e38",              [] (int) { return 3.4e38f; } },
+    { "-3.4e38",              [] (int) { return -3.4e38f; } },
+    { "+inf",                 [] (int) { return std::numeric_limits<float>::infinity(); } },
+    { "-inf",                 [] (int) { return -std::numeric_limits<float>::infinity(); } },
+    { "NaN",                  [] (int) { return std::numeric_limits<float>::quiet_NaN(); } },
+    { "denormal",             [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; } },
+    { "alternating ±FLT_MAX", [] (int i) { return i % 2 == 0 ? largest : -largest; } },
+};
+// clang-format on
+} // namespace
+
+// Input plus feedback may overflow however large the input is allowed to be. Through
+// such a burst the engine keeps giving the plain model's bits and finite output, and
+// within the ring's length it sounds again as a twin that heard silence instead (until
+// the burst's own slots come round again, a ring later).
+TEST_P (EngineOn, AnInputThatOverflowsTheFeedbackLeavesTheFeedbackFilterWorking)
+{
+    constexpr int rate = 8000, block = 512, burst = 256;
+    constexpr int before = rate, after = 7 * rate, settled = 6 * rate;
+
+    for (const auto& hostile : hostileInputs)
+        for (const auto feedback : { 0.3f, 1.0f })
+            for (const auto dryWet : { 0.0f, 0.5f, 1.0f })
+            {
+                SCOPED_TRACE (testing::Message() << hostile.name << ", feedback " << feedback << ", dry/wet " << dryWet);
+                // clang-format off
+                const Parameters p { .freeze = feedback >= 1.0f, .dryWet = dryWet, .bufferSize = 1.0f, .readSpeed = 1.0f, .feedback = feedback,
+                      .headCount = 4.0f, .headRatio = 1.5f, .readOffset = 0.0f };
+                // clang-format on
+                Engine e (p, rate, GetParam()), twin (p, rate, GetParam());
+                auto model = modelAt (p, rate);
+                std::mt19937 random (7);
+                std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+                std::vector<float> left (block), right (block), quietLeft (block), quietRight (block);
+                auto worstDifference = 0.0f;
+
+                for (int start = 0; start < before + after; start += block)
+                {
+                    for (size_t i = 0; i < block; ++i)
+                    {
+                        const auto frame = start + static_cast<int> (i);
+                        const auto inBurst = frame >= before && frame < before + burst;
+                        left[i] = noise (random);
+                        right[i] = noise (random);
+                        quietLeft[i] = inBurst ? 0.0f : left[i];
+                        quietRight[i] = inBurst ? 0.0f : right[i];
+                        if (inBurst)
+                            left[i] = right[i] = hostile.sample (frame - before);
+                    }
+
+                    model.update (p);
+                    std::vector<std::array<float, 2>> expected;
+                    for (size_t i = 0; i < block; ++i)
+                        expected.push_back (model.process ({ left[i], right[i] }));
+
+                    const auto processInPlace = [&] (Engine& engine, std::vector<float>& l, std::vector<float>& r) {
+                        engine.engine.updateParameters (p);
+                        engine.engine.process (l.data(), r.data(), l.data(), r.data(), block);
+                    };
+                    processInPlace (e, left, right);
+                    processInPlace (twin, quietLeft, quietRight);
+
+                    for (size_t i = 0; i < block; ++i)
+                    {
+                        const auto frame = start + static_cast<int> (i);
+                        ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "frame " << frame;
+                        ASSERT_EQ (bits (left[i]), bits (expected[i][0])) << "frame " << frame;
+                        ASSERT_EQ (bits (right[i]), bits (expected[i][1])) << "frame " << frame;
+                        if (frame >= before + burst + settled)
+                            worstDifference = std::max ({ worstDifference, std::abs (left[i] - quietLeft[i]), std::abs (right[i] - quietRight[i]) });
+                    }
+                }
+
+                EXPECT_LT (worstDifference, 1.0e-3f);
+            }
 }

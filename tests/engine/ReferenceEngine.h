@@ -2,8 +2,10 @@
 
 #include "engine/Quillbramble.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // A plain frame-by-frame model of the engine, written step by step with no
@@ -170,6 +172,7 @@ public:
             out[c] = dryGain * in[c] + wetGain * wet[c];
             const float v = in[c] + params.feedback * out[c];
             state[c] = coefficient[c] * v + (1.0f - coefficient[c]) * state[c];
+            state[c] = std::clamp (state[c], -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
             toRing[c] = clip (v - state[c]);
             out[c] = clip (out[c]);
         }
