@@ -477,41 +477,49 @@ TEST_P (HostedPluginTest, AReactivatedExportGoesOnFromWhereTheFirstEnded)
 }
 
 // A host that sends longer blocks than it announced, as hosts do: prepared for 64
-// frames, then given 8192, 65536 and a ragged 100. The plug-in plays them all, and
-// plays them as the processor does: in parts of the announced size through the VST3
-// (its wrapper's scratch buffers hold no more), whole through the LV2.
+// frames, then given 8192, 65536 and a ragged 100; and a host that announces no
+// maximum at all (0), then sends what it likes. The plug-in plays them all, and plays
+// them as the processor does: in parts of the announced size through the VST3 (its
+// wrapper's scratch buffers hold no more; with none announced, the 1024 frames the
+// wrapper assumes before a setup), whole through the LV2.
 TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
 {
-    constexpr int announced = 64;
-    hosted->releaseResources();
-    hosted->prepareToPlay (rate, announced);
-    QuillbrambleProcessor reference;
-    reference.prepareToPlay (rate, announced);
-    applySetting (*hosted, firstSetting);
-    applySetting (reference, firstSetting);
-
-    const auto part = GetParam() == Format::vst3 ? announced : 65536;
-    juce::MidiBuffer midi;
-
-    for (const auto length : { 8192, 65536, 100, 64, 8192 })
+    for (const auto announced : { 64, 0 })
     {
-        SCOPED_TRACE (length);
-        juce::AudioBuffer<float> theirs (2, length);
-        harness::fillNoise (theirs, random);
-        juce::AudioBuffer<float> ours (theirs);
+        SCOPED_TRACE (testing::Message() << "announced " << announced);
+        juce::String error;
+        hosted = host.load (GetParam(), error);
+        ASSERT_NE (hosted, nullptr) << error;
+        hosted->enableAllBuses();
+        hosted->prepareToPlay (rate, announced);
+        QuillbrambleProcessor reference;
+        reference.prepareToPlay (rate, announced);
+        applySetting (*hosted, firstSetting);
+        applySetting (reference, firstSetting);
 
-        processHosted (theirs);
-        for (int start = 0; start < length; start += part)
+        const auto part = GetParam() == Format::vst3 ? (announced > 0 ? announced : 1024) : 65536;
+        juce::MidiBuffer midi;
+
+        for (const auto length : { 8192, 65536, 100, 64, 8192, 1, 2, 512 })
         {
-            juce::AudioBuffer<float> piece (ours.getArrayOfWritePointers(), 2, start, std::min (part, length - start));
-            reference.processBlock (piece, midi);
-        }
+            SCOPED_TRACE (length);
+            juce::AudioBuffer<float> theirs (2, length);
+            harness::fillNoise (theirs, random);
+            juce::AudioBuffer<float> ours (theirs);
 
-        auto differences = 0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
-        EXPECT_EQ (differences, 0);
+            processHosted (theirs);
+            for (int start = 0; start < length; start += part)
+            {
+                juce::AudioBuffer<float> piece (ours.getArrayOfWritePointers(), 2, start, std::min (part, length - start));
+                reference.processBlock (piece, midi);
+            }
+
+            auto differences = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
+            EXPECT_EQ (differences, 0);
+        }
     }
 }
 
