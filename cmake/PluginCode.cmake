@@ -14,8 +14,12 @@ function (quillbramble_precompile_juce_headers target)
         string (REPLACE ">" "$<ANGLE-R>" header "${header}")
         target_precompile_headers (${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
     endforeach()
-    file (GLOB juce_module_sources
-        "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c" "${JUCE_MODULES_DIR}/*/*.mm")
+    # The modules' own sources, and those of the modules patched into the build tree.
+    set (juce_module_sources)
+    foreach (modules IN ITEMS "${JUCE_MODULES_DIR}" "${CMAKE_BINARY_DIR}/juce-patched")
+        file (GLOB sources "${modules}/*/*.cpp" "${modules}/*/*.c" "${modules}/*/*.mm")
+        list (APPEND juce_module_sources ${sources})
+    endforeach()
     set_source_files_properties (${juce_module_sources} TARGET_DIRECTORY ${target} PROPERTIES
         SKIP_PRECOMPILE_HEADERS ON)
     # The saved state's parser and its tree, which the fuzzer runs through, keep the

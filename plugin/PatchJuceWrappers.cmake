@@ -1,11 +1,13 @@
 # JUCE's VST3, LV2 and Standalone wrappers read bytes from hosts and settings files
-# that our code never sees, and some malformed ones crash them. The patches in
-# juce-patches/VERSION/ make them refuse those bytes, one folder for each JUCE version
-# they were written against. They are applied at configure time to a copy of the
-# wrappers' module in the build tree, from which the formats are then compiled; the
-# JUCE being built with stays as it is. For another JUCE, the folder of the newest
-# version not above it is tried (or the oldest); a patch that does not fit is left out,
-# and the configure output says so.
+# that our code never sees, and some malformed ones crash them; and juce_core writes
+# numbers in the locale a host set, which a saved state must not follow. The patches
+# in juce-patches/VERSION/ mend those places, one folder for each JUCE version they
+# were written against. They are applied at configure time to a copy of each module
+# they change, in the build tree: the formats are then compiled from the copy of the
+# wrappers' module, and everything that uses juce_core from its copy; the JUCE being
+# built with stays as it is. For another JUCE, the folder of the newest version not
+# above it is tried (or the oldest); a patch that does not fit is left out, and the
+# configure output says so.
 #
 #   quillbramble_patch_juce_wrappers (PLUGIN_TARGET FORMAT...)
 
@@ -28,8 +30,6 @@ function (quillbramble_juce_patch_folder out)
 endfunction()
 
 function (quillbramble_patch_juce_wrappers plugin)
-    set (module_name juce_audio_plugin_client)
-    set (original "${JUCE_MODULES_DIR}/${module_name}")
     set (copy_root "${CMAKE_BINARY_DIR}/juce-patched")
     # Patched afresh at each configure, then copied over the files the build reads only
     # where they changed, so that configuring again recompiles nothing.
@@ -39,22 +39,29 @@ function (quillbramble_patch_juce_wrappers plugin)
 
     find_program (QUILLBRAMBLE_PATCH_PROGRAM patch)
     if (NOT QUILLBRAMBLE_PATCH_PROGRAM)
-        message (NOTICE "Quillbramble: no 'patch' program: JUCE's plug-in wrappers are built unpatched, "
-            "and crash on the malformed host data the patches in plugin/juce-patches/ refuse.")
+        message (NOTICE "Quillbramble: no 'patch' program: JUCE is built unpatched, its plug-in wrappers "
+            "crash on the malformed host data the patches in plugin/juce-patches/ refuse, and a saved state "
+            "follows the host's locale.")
         return()
     endif()
 
     file (REMOVE_RECURSE "${staging}")
-    file (COPY "${original}" DESTINATION "${staging}")
 
     set (applied)
+    set (patched_modules)
     foreach (patch IN LISTS patches)
-        # The file a patch changes is named on its first line. JUCE's sources may have
-        # either line ending; the patches are written against LF.
+        # The file a patch changes is named on its first line, from the modules' folder:
+        # its first part is the module. JUCE's sources may have either line ending; the
+        # patches are written against LF.
         file (STRINGS "${patch}" header LIMIT_COUNT 1 REGEX "^--- a/")
         string (REGEX REPLACE "^--- a/" "" patched_file "${header}")
+        string (REGEX REPLACE "/.*" "" module_name "${patched_file}")
         set (patched_path "${staging}/${patched_file}")
         get_filename_component (patch_name "${patch}" NAME)
+
+        if (NOT EXISTS "${staging}/${module_name}" AND IS_DIRECTORY "${JUCE_MODULES_DIR}/${module_name}")
+            file (COPY "${JUCE_MODULES_DIR}/${module_name}" DESTINATION "${staging}")
+        endif()
 
         if (EXISTS "${patched_path}")
             file (READ "${patched_path}" text)
@@ -70,7 +77,7 @@ function (quillbramble_patch_juce_wrappers plugin)
         if (does_not_fit)
             file (RELATIVE_PATH patch_path "${PROJECT_SOURCE_DIR}" "${patch}")
             message (NOTICE "Quillbramble: ${patch_path} does not fit JUCE ${JUCE_VERSION}: "
-                "${patched_file} is built without it, and crashes on the malformed data it refuses.")
+                "${patched_file} is built without it.")
             continue()
         endif()
 
@@ -81,29 +88,47 @@ function (quillbramble_patch_juce_wrappers plugin)
             message (FATAL_ERROR "Quillbramble: ${patch_name} fitted ${patched_file} but did not apply")
         endif()
         list (APPEND applied "${patch_name}")
+        list (APPEND patched_modules "${module_name}")
     endforeach()
 
     if (NOT applied)
         return()
     endif()
 
-    file (GLOB_RECURSE module_files RELATIVE "${staging}" "${staging}/*")
-    foreach (module_file IN LISTS module_files)
-        get_filename_component (folder "${copy_root}/${module_file}" DIRECTORY)
-        file (MAKE_DIRECTORY "${folder}")
-        file (COPY_FILE "${staging}/${module_file}" "${copy_root}/${module_file}" ONLY_IF_DIFFERENT)
-    endforeach()
+    list (REMOVE_DUPLICATES patched_modules)
+    foreach (module_name IN LISTS patched_modules)
+        file (GLOB_RECURSE module_files RELATIVE "${staging}" "${staging}/${module_name}/*")
+        foreach (module_file IN LISTS module_files)
+            get_filename_component (folder "${copy_root}/${module_file}" DIRECTORY)
+            file (MAKE_DIRECTORY "${folder}")
+            file (COPY_FILE "${staging}/${module_file}" "${copy_root}/${module_file}" ONLY_IF_DIFFERENT)
+        endforeach()
 
-    # Each format's wrapper source, and every header it includes from the module, by a
-    # relative path or by the module's name, now come from the copy.
-    foreach (format IN LISTS ARGN)
-        set (wrapper juce_audio_plugin_client_${format})
-        get_target_property (sources ${wrapper} INTERFACE_SOURCES)
-        string (REPLACE "${original}/" "${copy_root}/${module_name}/" sources "${sources}")
-        set_target_properties (${wrapper} PROPERTIES INTERFACE_SOURCES "${sources}")
-        target_include_directories (${plugin}_${format} BEFORE PRIVATE "${copy_root}")
+        set (original "${JUCE_MODULES_DIR}/${module_name}")
+        set (copy "${copy_root}/${module_name}")
+        if (module_name STREQUAL "juce_audio_plugin_client")
+            # Each format's wrapper source, and every header it includes from the module,
+            # by a relative path or by the module's name, now come from the copy.
+            foreach (format IN LISTS ARGN)
+                quillbramble_sources_from_copy (juce_audio_plugin_client_${format} "${original}" "${copy}")
+                target_include_directories (${plugin}_${format} BEFORE PRIVATE "${copy_root}")
+            endforeach()
+        else()
+            # The module's own sources, which include its other files by relative paths;
+            # what the patches change lies only in those, never in a header another
+            # target includes by the module's name.
+            quillbramble_sources_from_copy (${module_name} "${original}" "${copy}")
+        endif()
     endforeach()
 
     list (JOIN applied ", " applied)
-    message (STATUS "Quillbramble: JUCE's plug-in wrappers patched (${applied})")
+    message (STATUS "Quillbramble: JUCE patched (${applied})")
+endfunction()
+
+# quillbramble_sources_from_copy (TARGET ORIGINAL COPY): the target's interface sources
+# under the folder ORIGINAL are taken from COPY instead.
+function (quillbramble_sources_from_copy target original copy)
+    get_target_property (sources ${target} INTERFACE_SOURCES)
+    string (REPLACE "${original}/" "${copy}/" sources "${sources}")
+    set_target_properties (${target} PROPERTIES INTERFACE_SOURCES "${sources}")
 endfunction()

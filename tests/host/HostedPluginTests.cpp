@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 using Format = PluginHost::Format;
@@ -520,6 +522,58 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
                     differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
             EXPECT_EQ (differences, 0);
         }
+    }
+}
+
+// The numbers of a locale that writes a decimal comma and groups thousands with a
+// point, as de_DE's does, whether or not this machine has that locale installed.
+struct DecimalComma : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// A host that follows its user's locale sets it for the whole process, C++ streams
+// included, for as long as it runs.
+class GlobalLocale
+{
+public:
+    explicit GlobalLocale (const std::locale& locale) : previous (std::locale::global (locale)) {}
+    ~GlobalLocale() { std::locale::global (previous); }
+
+private:
+    std::locale previous;
+};
+
+// In such a process the plug-in saves the same bytes and shows the same parameter
+// texts as anywhere, and each text reads back as its value.
+TEST_P (HostedPluginTest, SavesAndShowsTheSameTextsInADecimalCommaLocale)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    applySetting (*hosted, firstSetting);
+    processHosted (silence);
+
+    const auto texts = [this] {
+        juce::StringArray shown;
+        for (auto* p : hosted->getParameters())
+            shown.add (p->getText (p->getValue(), 100));
+        return shown;
+    };
+    const auto block = hostedPluginBlock();
+    const auto shown = texts();
+
+    const GlobalLocale comma (std::locale (std::locale::classic(), new DecimalComma));
+    ASSERT_EQ ((std::ostringstream() << 0.25).str(), "0,25");
+
+    EXPECT_EQ (hostedPluginBlock(), block) << documentOf (hostedPluginBlock());
+    EXPECT_EQ (texts().joinIntoString (" | "), shown.joinIntoString (" | "));
+
+    for (auto* p : hosted->getParameters())
+    {
+        SCOPED_TRACE (p->getName (100));
+        EXPECT_NEAR (p->getValueForText (p->getText (p->getValue(), 100)), p->getValue(), 0.01f);
     }
 }
 
