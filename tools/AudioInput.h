@@ -43,8 +43,6 @@ public:
     const juce::File& getFile() const;
 
 private:
-    void spoolStream();
-
     juce::File file;
     SF_INFO info {};
     int descriptor = -1;
