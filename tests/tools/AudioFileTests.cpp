@@ -95,6 +95,44 @@ TEST_F (ToolAudioFiles, ACompressedFileCutShortIsRenderedUpToTheCut)
     EXPECT_LE (largestDifference (output.samples, processDirectly (held, 44100.0, processing, 512, 0)), 1.0f / 32768.0f);
 }
 
+// libsndfile's Opus writer leaves the end of a file wrong: an Ogg Opus input, whose
+// format the output would take, is refused before anything is written. Ogg Vorbis, in
+// the same container, is rendered.
+TEST_F (ToolAudioFiles, AnOpusOutputIsRefusedBeforeRendering)
+{
+    struct Row
+    {
+        const char* extension;
+        int format;
+        bool rendered;
+    };
+    const Row rows[] { { ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true }, { ".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.extension);
+        const auto in = file (juce::String ("in") + row.extension), out = file (juce::String ("out") + row.extension);
+        writeWithLibsndfile (in, row.format, noise (2, 9600), 48000);
+        const auto before = fileNames (folder);
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+
+        if (row.rendered)
+        {
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (out.existsAsFile());
+        }
+        else
+        {
+            EXPECT_NE (run.exitCode, 0);
+            EXPECT_TRUE (run.output.contains ("cannot write " + out.getFullPathName() + " as Ogg Opus: libsndfile's Opus "
+                                              + "writer gets the last frames of a file wrong"))
+                << run.output;
+            EXPECT_EQ (fileNames (folder), before);
+        }
+    }
+}
+
 TEST_F (ToolAudioFiles, KeepsEveryDepthAndEncodingOfTheInput)
 {
     const wavbytes::Layout layouts[] {
