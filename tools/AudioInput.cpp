@@ -105,8 +105,12 @@ std::vector<int> AudioInput::getChannelMap() const
     return map;
 }
 
-juce::int64 AudioInput::getLengthInFrames() const
+std::optional<juce::int64> AudioInput::getLengthInFrames() const
 {
+    // libsndfile's mark for a length it was not given.
+    if (info.frames == SF_COUNT_MAX)
+        return {};
+
     return info.frames;
 }
 
