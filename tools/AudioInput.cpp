@@ -1,9 +1,8 @@
 #include "tools/AudioInput.h"
 
-#include "tools/DescriptorIo.h"
+#include "tools/StreamSpool.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -11,6 +10,20 @@
 #include <unistd.h>
 
 using juce::ConsoleApplication;
+
+namespace
+{
+// A device gives no end (/dev/zero) or no audio (/dev/null, a terminal): only a pipe, a
+// FIFO or a socket is read as a stream.
+void requireStream (int descriptor, const struct stat& status, const juce::String& path)
+{
+    if (::isatty (descriptor))
+        ConsoleApplication::fail ("cannot read " + path + ": it is a terminal: pipe the audio in, or give its file");
+
+    if (! S_ISFIFO (status.st_mode) && ! S_ISSOCK (status.st_mode))
+        ConsoleApplication::fail ("cannot read " + path + ": it is a device, not an audio file, a pipe or a FIFO");
+}
+} // namespace
 
 AudioInput::AudioInput (const juce::File& input)
     : file (input)
@@ -24,16 +37,25 @@ AudioInput::AudioInput (const juce::File& input)
         ConsoleApplication::fail ("cannot find " + path);
 
     // By descriptor: libsndfile copies a path it opens itself into 1024 bytes, and
-    // the system takes longer ones. By content, not by the name's extension.
-    descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    // the system takes longer ones. By content, not by the name's extension. A terminal
+    // opened does not become the tool's own.
+    descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
 
     if (descriptor < 0)
         ConsoleApplication::fail ("cannot read " + path + ": " + juce::String (std::strerror (errno)));
 
     struct stat status = {};
 
+    // A stream cannot be measured or read twice, and libsndfile reads one for the
+    // frames its header gives, none where the header leaves them open (as a CAF
+    // written on the fly does): it is read as the file it is spooled into.
     if (::fstat (descriptor, &status) == 0 && ! S_ISREG (status.st_mode))
-        spoolStream();
+    {
+        requireStream (descriptor, status, path);
+        const auto spooled = StreamSpool::spool (descriptor, path);
+        ::close (descriptor);
+        descriptor = spooled;
+    }
 
     sndfile = sf_open_fd (descriptor, SFM_READ, &info, SF_FALSE);
 
@@ -55,35 +77,6 @@ AudioInput::~AudioInput()
 
     if (descriptor >= 0)
         ::close (descriptor);
-}
-
-// A pipe or a device cannot be measured or read twice, and libsndfile reads a stream
-// for the frames its header gives, none where the header leaves them open (as a CAF
-// written on the fly does). What the stream holds, to its end, goes into a temporary
-// file of its own, which is read instead, as a file of that length.
-void AudioInput::spoolStream()
-{
-    auto* spool = std::tmpfile();
-
-    if (spool == nullptr)
-        ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": no temporary file for the stream: "
-                                  + juce::String (std::strerror (errno)));
-
-    const auto spooled = ::dup (::fileno (spool));
-    std::fclose (spool);
-
-    const auto toSpool = [spooled] (const char* bytes, size_t count) { return DescriptorIo::writeAll (spooled, bytes, count); };
-
-    if (! DescriptorIo::readToEnd (descriptor, toSpool))
-    {
-        const juce::String reason (std::strerror (errno));
-        ::close (spooled);
-        ConsoleApplication::fail ("cannot read " + file.getFullPathName() + ": " + reason);
-    }
-
-    ::close (descriptor);
-    descriptor = spooled;
-    ::lseek (descriptor, 0, SEEK_SET);
 }
 
 int AudioInput::getSampleRate() const
@@ -112,8 +105,12 @@ std::vector<int> AudioInput::getChannelMap() const
     return map;
 }
 
-juce::int64 AudioInput::getLengthInFrames() const
+std::optional<juce::int64> AudioInput::getLengthInFrames() const
 {
+    // libsndfile's mark for a length it was not given.
+    if (info.frames == SF_COUNT_MAX)
+        return {};
+
     return info.frames;
 }
 

@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <optional>
+
 // An audio file opened for rendering, mono or stereo, in any format that libsndfile
 // reads, together with that format, so that the result can be written the same way.
 // Only the frames the file holds are read: a header that claims more or fewer than
@@ -25,8 +27,9 @@ public:
     // where the file says; empty where it does not.
     std::vector<int> getChannelMap() const;
 
-    // The frames the header gives, as far as the file's size bears them out.
-    juce::int64 getLengthInFrames() const;
+    // The frames the header gives, as far as the file's size bears them out; none
+    // where it leaves the length open, as a FLAC written to a pipe does.
+    std::optional<juce::int64> getLengthInFrames() const;
 
     // Fills the block from the start, returning the frames read: fewer than the
     // block's length at the end of the file. A decoding error ends the file there,
@@ -43,8 +46,6 @@ public:
     const juce::File& getFile() const;
 
 private:
-    void spoolStream();
-
     juce::File file;
     SF_INFO info {};
     int descriptor = -1;

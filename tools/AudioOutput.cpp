@@ -46,6 +46,12 @@ const juce::File& checked (const juce::File& target, const SoundFileFormat& form
         ConsoleApplication::fail (path + " would be written as a plain AIFF file, not AIFF-C, as libsndfile writes "
                                   + format.getEncodingName() + ": give it a name that ends in .aiff or .aif");
 
+    // libsndfile's Opus writer (1.2.0) leaves the last few hundred frames of a file
+    // wrong, a click past full scale at the end of a steady tone.
+    if ((format.getCode() & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
+        ConsoleApplication::fail ("cannot write " + path + " as Ogg Opus: libsndfile's Opus writer gets the last "
+                                  + "frames of a file wrong; convert the input to another format, such as FLAC, first");
+
     auto info = infoFor (format, sampleRate, numChannels);
 
     if (sf_format_check (&info) == 0)

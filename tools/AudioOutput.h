@@ -15,7 +15,8 @@ class AudioOutput
 {
 public:
     // Fails with a message, before any file is made, when the format cannot be written
-    // with these details or cannot hold that many frames, or when the target's name
+    // with these details (Opus, which libsndfile writes wrong, not at all) or cannot
+    // hold that many frames, or when the target's name
     // does not end in one of the format's extensions; and before any audio is written,
     // when the format cannot carry the channel map given (none: the format's default).
     AudioOutput (const juce::File& target, const SoundFileFormat&, int sampleRate, int numChannels,

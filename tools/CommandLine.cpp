@@ -1,10 +1,12 @@
 #include "tools/CommandLine.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <type_traits>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace
 {
@@ -16,6 +18,13 @@ juce::File resolve (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// Made once: numbers are written with a point whatever LC_NUMERIC the process runs in.
+locale_t cLocale()
+{
+    static const auto locale = ::newlocale (LC_ALL_MASK, "C", nullptr);
+    return locale;
+}
+
 // A number too large or too small for the type, written correctly, as the nearest
 // value the type has: zero, a denormal or an infinity for a float, the largest or
 // smallest whole number for an integer. The range check then judges it.
@@ -23,9 +32,9 @@ template <typename Number>
 Number nearest (const std::string& utf8)
 {
     if constexpr (std::is_same_v<Number, float>)
-        return std::strtof (utf8.c_str(), nullptr);
+        return ::strtof_l (utf8.c_str(), nullptr, cLocale());
     else if constexpr (std::is_same_v<Number, double>)
-        return std::strtod (utf8.c_str(), nullptr);
+        return ::strtod_l (utf8.c_str(), nullptr, cLocale());
     else
         return utf8.front() == '-' ? std::numeric_limits<Number>::min() : std::numeric_limits<Number>::max();
 }

@@ -13,8 +13,10 @@
 #include "tools/Renderer.h"
 #include "tools/SampleRateCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -89,8 +91,13 @@ void Commands::render (const juce::ArgumentList& arguments)
         juce::ConsoleApplication::fail ("cannot render " + input.getFile().getFullPathName() + ": its channels name no "
                                         + "speaker positions (a channel mask of 0), which libsndfile cannot write back");
 
+    // None where the header leaves the length open; no header's count, with the tail,
+    // can overflow.
+    const auto headerFrames = input.getLengthInFrames();
+    const auto expectedFrames = std::min (headerFrames.value_or (0), std::numeric_limits<juce::int64>::max() - tailFrames);
+
     AudioOutput output (commandLine.wordFile (1), input.getFormat(), input.getSampleRate(), numChannels,
-                        input.getLengthInFrames() + tailFrames, channelMap);
+                        expectedFrames + tailFrames, channelMap);
     // Only parameters are saved, and rendering changes none.
     const auto state = ParameterOptions::writeState (commandLine, "save-state", processor);
 
@@ -102,12 +109,12 @@ void Commands::render (const juce::ArgumentList& arguments)
     ProgressBar progress ("rendering");
     renderer.onProgress = [&progress] (double fraction) { progress.show (fraction); };
     const auto framesRead = renderer.render ([&input] (juce::AudioBuffer<float>& block) { return input.read (block); },
-                                             input.getLengthInFrames(), tailFrames,
+                                             expectedFrames, tailFrames,
                                              [&output] (const juce::AudioBuffer<float>& block) { output.write (block); });
 
-    if (framesRead != input.getLengthInFrames() || input.getReadError().isNotEmpty())
-        std::cerr << "warning: " << input.getFile().getFullPathName() << " holds " << framesRead
-                  << " frames, not the " << input.getLengthInFrames() << " its header gives"
+    if ((headerFrames.has_value() && framesRead != *headerFrames) || input.getReadError().isNotEmpty())
+        std::cerr << "warning: " << input.getFile().getFullPathName() << " holds " << framesRead << " frames"
+                  << (headerFrames.has_value() ? ", not the " + juce::String (*headerFrames) + " its header gives" : "")
                   << (input.getReadError().isEmpty() ? "" : " (" + input.getReadError() + ")")
                   << ": rendered " << framesRead << std::endl;
 

@@ -8,8 +8,8 @@
 
 namespace
 {
-// The handler may only read what is already there: each slot holds a path that the
-// main thread wrote before publishing it and keeps until it takes it back.
+// The handler may only read what is already there: each slot holds a folder and a name
+// that the main thread wrote before publishing them and keeps until it takes them back.
 constexpr int numSlots = 8;
 
 // Every signal whose default action ends the process and that a handler can catch:
@@ -44,7 +44,8 @@ constexpr int interrupts[] {
 #endif
 };
 constexpr int maximumSignal = NSIG;
-char paths[numSlots][4096];
+int folders[numSlots];
+char names[numSlots][4096];
 std::atomic<bool> inUse[numSlots];
 // What each signal did before: restored for the signal raised again, so that it ends
 // the tool as it would have, or reaches a handler that was there first (the address
@@ -55,7 +56,7 @@ void removeAndRaise (int signalNumber)
 {
     for (int slot = 0; slot < numSlots; ++slot)
         if (inUse[slot].load())
-            ::unlink (paths[slot]);
+            ::unlinkat (folders[slot], names[slot], 0);
 
     ::sigaction (signalNumber, &previousActions[signalNumber], nullptr);
     std::raise (signalNumber);
@@ -87,19 +88,20 @@ void InterruptCleanup::install()
         catchUnlessIgnored (signalNumber);
 }
 
-int InterruptCleanup::add (const juce::File& temporary)
+int InterruptCleanup::add (int folder, const juce::String& name)
 {
-    const auto* path = temporary.getFullPathName().toRawUTF8();
+    const auto* utf8 = name.toRawUTF8();
 
-    if (std::strlen (path) >= sizeof (paths[0]))
-        juce::ConsoleApplication::fail ("the path is too long: " + temporary.getFullPathName());
+    if (std::strlen (utf8) >= sizeof (names[0]))
+        juce::ConsoleApplication::fail ("the name is too long: " + name);
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
         if (inUse[slot].load())
             continue;
 
-        std::strcpy (paths[slot], path);
+        folders[slot] = folder;
+        std::strcpy (names[slot], utf8);
         inUse[slot].store (true);
         return slot;
     }

@@ -12,7 +12,9 @@ public:
     // for a background job and SIGHUP under nohup.
     static void install();
 
-    // The path is removed if a signal comes before remove() is called for the slot.
-    static int add (const juce::File& temporary);
+    // The file of that name in the folder held by the descriptor, wherever the folder
+    // is by then, is removed if a signal comes before remove() is called for the slot.
+    // The descriptor stays open until then.
+    static int add (int folder, const juce::String& name);
     static void remove (int slot);
 };

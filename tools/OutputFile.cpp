@@ -5,7 +5,6 @@
 #include "tools/OutputTarget.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -19,35 +18,47 @@ juce::String systemError()
     return std::strerror (errno);
 }
 
+// Only a descriptor to make, rename and remove files by, which needs no read permission
+// on the folder where the system has such descriptors.
+#ifdef O_PATH
+constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 // Hidden, beside the target, so that the rename stays on one file system, and within
 // the folder's limit on a name's bytes, which the target's own name may reach: its name
 // is shortened, by whole characters, to leave room for the rest.
-juce::File temporaryName (const juce::File& target)
+juce::String temporaryNameIn (int folder, const juce::String& targetName)
 {
-    const auto folder = target.getParentDirectory().getFullPathName();
-    const auto limit = ::pathconf (folder.toRawUTF8(), _PC_NAME_MAX);
+    const auto limit = ::fpathconf (folder, _PC_NAME_MAX);
     const auto maximumBytes = static_cast<size_t> (limit > 0 ? limit : 255);
     const auto tail = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
-    auto name = target.getFileName();
+    auto name = targetName;
 
     while (name.isNotEmpty() && 1 + name.getNumBytesAsUTF8() + tail.getNumBytesAsUTF8() > maximumBytes)
         name = name.dropLastCharacters (1);
 
-    return target.getSiblingFile ("." + name + tail);
+    return "." + name + tail;
 }
 } // namespace
 
 OutputFile::OutputFile (const juce::File& named)
     : target (OutputTarget::resolve (named))
 {
+    folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), folderFlags);
+
+    if (folder < 0)
+        failWith (systemError());
+
     // Created as any new file is (0666 less the umask); an existing target's bits are
     // carried over below. The name is given to the signal handler before the file
     // exists, so that no signal can come between the two and leave the file behind.
     do
     {
-        temporary = temporaryName (target);
-        cleanupSlot = InterruptCleanup::add (temporary);
-        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporaryName = temporaryNameIn (folder, target.getFileName());
+        cleanupSlot = InterruptCleanup::add (folder, temporaryName);
+        descriptor = ::openat (folder, temporaryName.toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (descriptor < 0)
         {
@@ -57,14 +68,18 @@ OutputFile::OutputFile (const juce::File& named)
     } while (descriptor < 0 && errno == EEXIST);
 
     if (descriptor < 0)
-        failWith (systemError());
+    {
+        const auto reason = systemError();
+        ::close (folder);
+        failWith (reason);
+    }
 
     try
     {
         struct stat existing
         {};
 
-        if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+        if (::fstatat (folder, target.getFileName().toRawUTF8(), &existing, 0) == 0
             && ::fchmod (descriptor, existing.st_mode & 07777) != 0)
             failWith (systemError());
     }
@@ -72,6 +87,7 @@ OutputFile::OutputFile (const juce::File& named)
     {
         // The destructor does not run for an object that was never made.
         abandon();
+        ::close (folder);
         throw;
     }
 }
@@ -80,6 +96,8 @@ OutputFile::~OutputFile()
 {
     if (! committed)
         abandon();
+
+    ::close (folder);
 }
 
 void OutputFile::abandon() noexcept
@@ -88,7 +106,7 @@ void OutputFile::abandon() noexcept
         ::close (descriptor);
 
     descriptor = -1;
-    ::unlink (temporary.getFullPathName().toRawUTF8());
+    ::unlinkat (folder, temporaryName.toRawUTF8(), 0);
 
     if (cleanupSlot >= 0)
         InterruptCleanup::remove (cleanupSlot);
@@ -182,13 +200,16 @@ void OutputFile::finish()
 
     if (failure.isNotEmpty())
         failWith (failure);
+
+    requireFolderInPlace();
 }
 
 void OutputFile::commit()
 {
     finish();
+    requireFolderInPlace();
 
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::renameat (folder, temporaryName.toRawUTF8(), folder, target.getFileName().toRawUTF8()) != 0)
         failWith (systemError());
 
     committed = true;
@@ -199,6 +220,21 @@ void OutputFile::commit()
 const juce::File& OutputFile::getTarget() const
 {
     return target;
+}
+
+// The file would go where the target's name no longer leads: into a folder moved away,
+// or one removed, in whose place there may be another.
+void OutputFile::requireFolderInPlace() const
+{
+    struct stat held
+    {};
+    struct stat named
+    {};
+
+    if (::fstat (folder, &held) != 0 || held.st_nlink == 0
+        || ::stat (target.getParentDirectory().getFullPathName().toRawUTF8(), &named) != 0
+        || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        failWith ("its folder was moved or removed while it was being written");
 }
 
 void OutputFile::failWith (const juce::String& reason) const

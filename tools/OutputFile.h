@@ -6,6 +6,9 @@
 // OutputTarget) under a hidden temporary name and renamed onto the target by commit().
 // A run that fails or is interrupted before that leaves no temporary file, and an
 // existing target stays exactly as it was; a replaced target keeps its permissions.
+// The target's folder is held by descriptor from the start, so that the file is made,
+// renamed and removed there and nowhere else: a folder moved or removed meanwhile fails
+// the commit, and the temporary file goes with the rest.
 //
 // The I/O functions neither buffer nor throw, so that a C library can call them back;
 // the first failure is kept, every later write fails too, and finish() reports it.
@@ -24,7 +27,8 @@ public:
     // Writes content that is in memory already, failing on error.
     void write (const juce::MemoryBlock& content);
 
-    // Fails if anything written is lost: a failed write, flush to the disk or close.
+    // Fails if anything written is lost: a failed write, flush to the disk or close,
+    // or a folder that is no longer where the target's name says.
     void finish();
 
     // Finishes if that has not been done, then moves the file onto its target.
@@ -35,9 +39,12 @@ public:
 private:
     void keepFailure (const char* what) noexcept;
     void abandon() noexcept;
+    void requireFolderInPlace() const;
     void failWith (const juce::String& reason) const;
 
-    juce::File target, temporary;
+    juce::File target;
+    juce::String temporaryName;
+    int folder = -1;
     int descriptor = -1;
     int cleanupSlot = -1;
     juce::String failure;

@@ -59,8 +59,10 @@ juce::int64 Renderer::render (const Source& source, juce::int64 expectedSourceFr
 
         if (onProgress)
         {
-            const auto total = (sourceFrames < 0 ? std::max (position, expectedSourceFrames) : sourceFrames) + tailFrames;
-            onProgress (static_cast<double> (position) / static_cast<double> (std::max (total, position)));
+            // In doubles, which no expected length, however large, overflows.
+            const auto total = static_cast<double> (sourceFrames < 0 ? std::max (position, expectedSourceFrames) : sourceFrames)
+                               + static_cast<double> (tailFrames);
+            onProgress (static_cast<double> (position) / std::max (total, static_cast<double> (position)));
         }
     }
 

@@ -1,6 +1,9 @@
 #include "tests/tools/ToolHarness.h"
 #include "tests/tools/WavBytes.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace toolharness;
 
 namespace
@@ -93,6 +96,78 @@ TEST_F (ToolAudioFiles, ACompressedFileCutShortIsRenderedUpToTheCut)
         held.copyFrom (c, 0, input, c, 0, frames);
 
     EXPECT_LE (largestDifference (output.samples, processDirectly (held, 44100.0, processing, 512, 0)), 1.0f / 32768.0f);
+}
+
+// A FLAC written to a pipe cannot go back to give its length: its STREAMINFO says 0,
+// unknown. It is rendered for the frames it holds, with its tail, and nothing is said
+// unless decoding stops at an error, which is said without a length the header never gave.
+TEST_F (ToolAudioFiles, AFlacWhoseHeaderGivesNoLengthIsRenderedWithoutAWarning)
+{
+    const auto input = quantised (noise (2, 20000), { 44100, 16, false });
+    write (file ("known.flac"), "FLAC", input, 44100.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("known.flac").loadFileAsData (bytes));
+    auto* header = static_cast<juce::uint8*> (bytes.getData());
+    // "fLaC", then STREAMINFO (block type 0), whose bytes 10 to 17 end in the 36-bit total.
+    ASSERT_EQ (std::memcmp (header, "fLaC", 4), 0);
+    ASSERT_EQ (header[4] & 0x7f, 0);
+    header[21] &= 0xf0;
+    std::fill (header + 22, header + 26, juce::uint8 { 0 });
+    file ("unknown.flac").replaceWithData (bytes.getData(), bytes.getSize());
+    file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() * 2 / 3);
+
+    const auto run = runTool (renderArguments (file ("unknown.flac"), file ("out.flac"), 0.1));
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // A sanitizer's build reports an overflow as a runtime error.
+    EXPECT_FALSE (run.output.contains ("warning") || run.output.contains ("runtime error")) << run.output;
+    const auto output = read (file ("out.flac"));
+    ASSERT_EQ (output.samples.getNumSamples(), 20000 + 4410);
+    EXPECT_LE (largestDifference (output.samples, processDirectly (input, 44100.0, processing, 512, 4410)), 1.0f / 32768.0f);
+
+    const auto cut = runTool (renderArguments (file ("cut.flac"), file ("cut-out.flac"), 0.0));
+    ASSERT_EQ (cut.exitCode, 0) << cut.output;
+    const auto frames = read (file ("cut-out.flac")).samples.getNumSamples();
+    EXPECT_GT (frames, 0);
+    EXPECT_TRUE (cut.output.contains ("holds " + juce::String (frames) + " frames (")) << cut.output;
+    EXPECT_FALSE (cut.output.contains ("its header gives")) << cut.output;
+}
+
+// libsndfile's Opus writer leaves the end of a file wrong: an Ogg Opus input, whose
+// format the output would take, is refused before anything is written. Ogg Vorbis, in
+// the same container, is rendered.
+TEST_F (ToolAudioFiles, AnOpusOutputIsRefusedBeforeRendering)
+{
+    struct Row
+    {
+        const char* extension;
+        int format;
+        bool rendered;
+    };
+    const Row rows[] { { ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true }, { ".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.extension);
+        const auto in = file (juce::String ("in") + row.extension), out = file (juce::String ("out") + row.extension);
+        writeWithLibsndfile (in, row.format, noise (2, 9600), 48000);
+        const auto before = fileNames (folder);
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
+
+        if (row.rendered)
+        {
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_TRUE (out.existsAsFile());
+        }
+        else
+        {
+            EXPECT_NE (run.exitCode, 0);
+            EXPECT_TRUE (run.output.contains ("cannot write " + out.getFullPathName() + " as Ogg Opus: libsndfile's Opus "
+                                              + "writer gets the last frames of a file wrong"))
+                << run.output;
+            EXPECT_EQ (fileNames (folder), before);
+        }
+    }
 }
 
 TEST_F (ToolAudioFiles, KeepsEveryDepthAndEncodingOfTheInput)

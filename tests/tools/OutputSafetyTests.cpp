@@ -1,5 +1,6 @@
 #include "tests/tools/ToolHarness.h"
 #include "tests/tools/ToolProcess.h"
+#include "tests/tools/WavBytes.h"
 
 #include <thread>
 
@@ -219,6 +220,79 @@ TEST_F (ToolOutputSafety, AnInterruptRemovesThePartialFilesAndEndsAsTheSignalDoe
         ASSERT_TRUE (WIFSIGNALED (status)) << status;
         EXPECT_EQ (WTERMSIG (status), signalNumber);
         EXPECT_TRUE (contentsOf (folder) == before) << fileNames (folder).joinIntoString (" ");
+    }
+}
+
+// The folder the outputs go to, moved away or removed while the tool renders into it
+// (held at its warning about the input's header, once both files are begun): the render
+// fails by name and leaves nothing, in the folder moved or in one put in its place;
+// interrupted instead, it removes its files from where the folder went.
+TEST_F (ToolOutputSafety, AFolderMovedOrRemovedDuringARenderKeepsNothingOfIt)
+{
+    // Named at more length than a held pipe has room for, so that the tool waits at the
+    // warning that names it.
+    const auto lying = file (juce::String::repeatedString ("d", 250) + "/" + juce::String::repeatedString ("e", 250)
+                             + "/lying.wav");
+    ASSERT_TRUE (lying.getParentDirectory().createDirectory());
+    ASSERT_GT (lying.getFullPathName().getNumBytesAsUTF8(), static_cast<size_t> (ToolProcess::roomInHeldPipe));
+    wavbytes::write (lying, noise (2, 20000), { 44100, 16, false, 0xFFFFFFFFLL });
+
+    struct FolderRow
+    {
+        const char* name;
+        bool moved, replaced;
+        int signalNumber; // 0: the render goes on to its end
+    };
+    const FolderRow rows[] {
+        { "moved", true, false, 0 },
+        { "moved, and another made in its place", true, true, 0 },
+        { "removed", false, false, 0 },
+        { "moved, then interrupted", true, false, SIGTERM },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto outputs = file ("outputs"), moved = file ("moved");
+        ASSERT_TRUE (outputs.createDirectory());
+        ToolProcess tool ({ "render", lying.getFullPathName(), outputs.getChildFile ("out.wav").getFullPathName(),
+                            "--save-state", outputs.getChildFile ("out.state").getFullPathName() },
+                          ToolProcess::ErrorOutput::heldNearlyFull);
+
+        for (int wait = 0; wait < 6000 && fileNames (outputs).size() < 2; ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        ASSERT_EQ (fileNames (outputs).size(), 2) << fileNames (outputs).joinIntoString (" ");
+        ASSERT_TRUE (row.moved ? outputs.moveFileTo (moved) : outputs.deleteRecursively());
+
+        if (row.replaced)
+        {
+            ASSERT_TRUE (outputs.createDirectory());
+        }
+
+        if (row.signalNumber != 0)
+            tool.send (row.signalNumber);
+
+        const auto messages = tool.readErrorOutput();
+        const auto status = tool.wait();
+
+        if (row.signalNumber != 0)
+        {
+            ASSERT_TRUE (WIFSIGNALED (status)) << status;
+            EXPECT_EQ (WTERMSIG (status), row.signalNumber);
+        }
+        else
+        {
+            ASSERT_TRUE (WIFEXITED (status)) << status;
+            EXPECT_NE (WEXITSTATUS (status), 0);
+            EXPECT_TRUE (messages.contains ("its folder was moved or removed while it was being written")) << messages;
+        }
+
+        for (const auto& where : { outputs, moved })
+            EXPECT_TRUE (fileNames (where).isEmpty()) << where.getFileName() << ": " << fileNames (where).joinIntoString (" ");
+
+        outputs.deleteRecursively();
+        moved.deleteRecursively();
     }
 }
 

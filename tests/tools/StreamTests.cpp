@@ -1,10 +1,9 @@
 #include "tests/tools/ToolHarness.h"
 
-#include <sndfile.h>
-
 #include <thread>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,26 +39,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 
 struct ToolStreams : ToolTest
 {
-    // Noise as a 16-bit file of a libsndfile format, written by libsndfile itself.
-    void writeWithLibsndfile (const juce::File& to, int format)
-    {
-        SF_INFO info {};
-        info.samplerate = 44100;
-        info.channels = 2;
-        info.format = format | SF_FORMAT_PCM_16;
-        auto* sound = sf_open (to.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-        ASSERT_NE (sound, nullptr) << sf_strerror (nullptr);
-        const auto samples = noise (2, 30000);
-        std::vector<float> interleaved;
-
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                interleaved.push_back (samples.getSample (c, i));
-
-        EXPECT_EQ (sf_writef_float (sound, interleaved.data(), samples.getNumSamples()), samples.getNumSamples());
-        sf_close (sound);
-    }
-
     // The tool reading `bytes` from a FIFO, fed by a writer that goes once it is done.
     toolharness::Run renderFromFifo (const juce::MemoryBlock& bytes, const juce::String& extension)
     {
@@ -90,7 +69,7 @@ TEST_F (ToolStreams, AStreamIsReadToItsEndAsAFileIs)
     {
         SCOPED_TRACE (row.extension);
         const auto in = file (juce::String ("in") + row.extension), out = file (juce::String ("out") + row.extension);
-        writeWithLibsndfile (in, row.format);
+        writeWithLibsndfile (in, row.format | SF_FORMAT_PCM_16, noise (2, 30000), 44100);
         const auto bytes = bytesOf (in);
 
         const auto fromFile = runTool ({ "render", in.getFullPathName(), out.getFullPathName() });
@@ -126,4 +105,42 @@ TEST_F (ToolStreams, AStateIsReadFromAStreamAndBounded)
     EXPECT_TRUE (endless.output.contains ("cannot read the state file /dev/zero: it holds more than 16.0 MB"))
         << endless.output;
     EXPECT_FALSE (file ("endless.wav").exists());
+}
+
+// A device is no stream of audio: one that never ends (/dev/zero), one that holds
+// nothing (/dev/null), a terminal (/dev/stdin at a prompt). Each is refused before
+// anything is read from it; under a limit on the files the tool makes, a device read
+// on and on would end the run with that instead of hanging it.
+TEST_F (ToolStreams, ADeviceIsRefusedBeforeAnythingIsRead)
+{
+    const auto terminal = ::posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE (terminal, 0);
+    ASSERT_EQ (::grantpt (terminal), 0);
+    ASSERT_EQ (::unlockpt (terminal), 0);
+    const juce::String terminalName (::ptsname (terminal));
+    // End of input, as Ctrl-D at the start of a line gives it, for a reader that reads.
+    ASSERT_EQ (::write (terminal, "\x04", 1), 1);
+
+    struct Row
+    {
+        juce::String device;
+        const char* message;
+    };
+    const Row rows[] {
+        { "/dev/zero", "cannot read /dev/zero: it is a device, not an audio file, a pipe or a FIFO" },
+        { "/dev/null", "cannot read /dev/null: it is a device, not an audio file, a pipe or a FIFO" },
+        { terminalName, "it is a terminal: pipe the audio in, or give its file" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.device);
+        const auto before = fileNames (folder);
+        const auto run = runToolWithLimit ("-f 20480", { "render", row.device, file ("out.wav").getFullPathName() });
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+        EXPECT_EQ (fileNames (folder), before);
+    }
+
+    ::close (terminal);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <charconv>
 #include <map>
 #include <utility>
@@ -112,6 +114,26 @@ inline void write (const juce::File& file, const juce::String& formatName, const
 #endif
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+}
+
+// A file of any format libsndfile writes (container and encoding), written by it.
+inline void writeWithLibsndfile (const juce::File& file, int format, const juce::AudioBuffer<float>& samples,
+                                 int sampleRate)
+{
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = samples.getNumChannels();
+    info.format = format;
+    auto* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sound, nullptr) << sf_strerror (nullptr);
+    std::vector<float> interleaved;
+
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+        for (int c = 0; c < samples.getNumChannels(); ++c)
+            interleaved.push_back (samples.getSample (c, i));
+
+    EXPECT_EQ (sf_writef_float (sound, interleaved.data(), samples.getNumSamples()), samples.getNumSamples());
+    sf_close (sound);
 }
 
 inline Audio read (const juce::File& file)

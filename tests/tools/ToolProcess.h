@@ -4,7 +4,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,8 +22,10 @@ namespace toolharness
 {
 // The tool run in the background, so that a test can signal it as a shell or a
 // terminal does; its output is dropped, or its error output goes nowhere at all: to a
-// descriptor that is closed, or to a pipe whose reader has gone. The signals the tests
-// send start at their default actions whatever the test runner's are.
+// descriptor that is closed, or to a pipe whose reader has gone; or to a pipe that is
+// nearly full already, so that the tool waits at its first long message until the test
+// reads it.
+// The signals the tests send start at their default actions whatever the test runner's are.
 class ToolProcess
 {
 public:
@@ -27,8 +33,13 @@ public:
     {
         dropped,
         closed,
-        brokenPipe
+        brokenPipe,
+        heldNearlyFull
     };
+
+    // What a held pipe has room for: the short lines a build may write first (a Debug
+    // build's version line), not a message longer than that.
+    static constexpr int roomInHeldPipe = 512;
 
     static constexpr int signalsSent[] { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGALRM, SIGSEGV, SIGPIPE };
 
@@ -55,6 +66,10 @@ public:
         else
         {
             EXPECT_EQ (::pipe (pipeEnds), 0);
+
+            if (errorOutput == ErrorOutput::heldNearlyFull)
+                fill (pipeEnds[1]);
+
             posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
             posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
             posix_spawn_file_actions_addclose (&actions, pipeEnds[1]);
@@ -73,7 +88,10 @@ public:
         posix_spawn_file_actions_destroy (&actions);
         posix_spawnattr_destroy (&attributes);
 
-        // The reader goes before the tool has written anything.
+        // The reader goes before the tool has written anything, unless it is held.
+        if (errorOutput == ErrorOutput::heldNearlyFull)
+            std::swap (errorReader, pipeEnds[0]);
+
         for (const auto end : pipeEnds)
             if (end >= 0)
                 ::close (end);
@@ -86,6 +104,33 @@ public:
             ::kill (pid, SIGKILL);
             wait();
         }
+
+        if (errorReader >= 0)
+            ::close (errorReader);
+    }
+
+    // What the tool writes to a held pipe, from its first message to its end, read as
+    // it comes: the tool goes on once the filling is read.
+    juce::String readErrorOutput()
+    {
+        juce::MemoryOutputStream output;
+        char chunk[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (errorReader, chunk, sizeof (chunk));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+                break;
+
+            output.write (chunk, static_cast<size_t> (got));
+        }
+
+        const auto* bytes = static_cast<const char*> (output.getData());
+        return juce::String::fromUTF8 (bytes + filling, static_cast<int> (output.getDataSize()) - filling);
     }
 
     void send (int signalNumber) const
@@ -103,8 +148,21 @@ public:
     }
 
 private:
+    // Blank lines up to the room left; they fit, so that the writes do not wait.
+    void fill (int writer)
+    {
+        const auto capacity = ::fcntl (writer, F_GETPIPE_SZ);
+        char lines[roomInHeldPipe];
+        std::fill (std::begin (lines), std::end (lines), '\n');
+
+        while (filling + roomInHeldPipe < capacity && ::write (writer, lines, sizeof (lines)) == sizeof (lines))
+            filling += roomInHeldPipe;
+    }
+
     pid_t pid = -1;
     bool finished = false;
+    int errorReader = -1;
+    int filling = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ToolProcess)
 };
