@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace
 // Locales that write one and a half as "1,5", by the names systems give them.
 const char* const decimalCommaLocales[] { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" };
 
-// LC_NUMERIC in the first of them that is installed, for the scope.
+// LC_NUMERIC in the first of them that is installed, for the scope; where none is, in
+// de_DE made from the system's locale sources (Debian's `locales`) into a folder of
+// the test's own, as a user's machine would have it.
 class DecimalCommaNumbers
 {
 public:
@@ -22,11 +25,23 @@ public:
         for (const auto* name : decimalCommaLocales)
             if (std::setlocale (LC_NUMERIC, name) != nullptr)
                 return;
+
+        juce::ChildProcess localedef;
+        const auto made = folder.getFile().getChildFile ("de_DE.UTF-8");
+        if (folder.getFile().createDirectory()
+            && localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", made.getFullPathName() })
+            && localedef.waitForProcessToFinish (60000) && made.isDirectory())
+        {
+            ::setenv ("LOCPATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+            std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+        }
     }
 
     ~DecimalCommaNumbers()
     {
         std::setlocale (LC_NUMERIC, previous.c_str());
+        ::unsetenv ("LOCPATH");
+        folder.getFile().deleteRecursively();
     }
 
     bool isSet() const
@@ -36,6 +51,7 @@ public:
 
 private:
     std::string previous;
+    juce::TemporaryFile folder;
 };
 } // namespace
 
@@ -52,7 +68,8 @@ TEST (ToolCommandLine, ANumberPastTheTypesRangeIsReadAlikeInADecimalCommaLocale)
         for (const auto* name : decimalCommaLocales)
             tried.add (name);
 
-        GTEST_SKIP() << "no locale with a decimal comma is installed (" << tried.joinIntoString (", ") << ")";
+        GTEST_SKIP() << "no locale with a decimal comma is installed (" << tried.joinIntoString (", ")
+                     << "), and localedef could not make de_DE.UTF-8";
     }
 
     constexpr auto infinity = std::numeric_limits<double>::infinity();
