@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/BoundedImageCache.h"
 #include "editor/HeadDisplay.h"
 
 #include "plugin/PluginProcessor.h"
@@ -20,9 +21,10 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
     background.layout = &ringLayout;
 
     // The first child lies under everything else. Its picture changes only with the
-    // layout, so it is kept as an image and the 16 ms repaints only blit it.
+    // layout, so it is kept as an image and the 16 ms repaints only blit it; in an image
+    // of bounded size, as the window has no upper size.
     addAndMakeVisible (background);
-    background.setBufferedToImage (true);
+    background.setCachedComponentImage (new BoundedImageCache (background));
 
     for (auto* slider : ringSliders())
     {
