@@ -6,7 +6,7 @@ juce::String tooLarge (double pixels, juce::int64 maximumPixels)
 {
     const auto bytes = (juce::int64) juce::jmin (pixels * 4.0, 1.0e18);
     return "its image would take " + juce::File::descriptionOfSizeInBytes (bytes) + ", more than the "
-         + juce::File::descriptionOfSizeInBytes (maximumPixels * 4) + " kept";
+           + juce::File::descriptionOfSizeInBytes (maximumPixels * 4) + " kept";
 }
 } // namespace
 

@@ -88,13 +88,13 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 TEST (BoundedImageCache, PaintsAPanelWhoseImageWouldBeTooLargeDirectlyAndSaysSoOnce)
 {
-    // Each an image of some 70 to 270 MB, were the panel kept whole.
+    // Each an image of some 100 to 270 MB, were the panel kept whole.
     struct Case
     {
         int size;
         float scale;
     };
-    for (const auto c : { Case { 8192, 1.0f }, Case { 2100, 2.0f } })
+    for (const auto c : { Case { 8192, 1.0f }, Case { 2500, 2.0f } })
     {
         const OpenEditor open (c.size);
         const auto before = residentBytes();
@@ -103,7 +103,8 @@ TEST (BoundedImageCache, PaintsAPanelWhoseImageWouldBeTooLargeDirectlyAndSaysSoO
         const LogLines log;
         const auto painted = paintCorner (open, c.scale);
 
-        EXPECT_LT (*residentBytes() - *before, juce::int64 { 32 } << 20) << c.size << " at " << c.scale;
+        // No more than the image the cache may keep (the sanitizers' own books take some).
+        EXPECT_LT (*residentBytes() - *before, BoundedImageCache::defaultMaximumPixels * 4) << c.size << " at " << c.scale;
         EXPECT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
 
         // As the framework paints a panel kept in no image at all.
