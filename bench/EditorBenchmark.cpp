@@ -1,7 +1,7 @@
 // One full repaint of the editor in JUCE's software renderer: the panel from its
 // cached image, the invisible controls and the head display over them. Also counts
-// how often the panel itself is painted over 100 timer repaints (it should be never,
-// after the first display).
+// how often the panel itself is painted over 100 timer repaints: never, after the
+// first display, up to the 4096 square its image may cover; at every repaint beyond.
 #include "plugin/Parameters.h"
 #include "tests/support/Ink.h"
 #include "tests/support/OpenEditor.h"
@@ -81,7 +81,7 @@ void editorRepaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorRepaint)->ArgName ("size")->Arg (600)->Arg (1200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorRepaint)->ArgName ("size")->Arg (600)->Arg (1200)->Arg (4096)->Arg (8192)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -1,8 +1,11 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/BoundedImageCache.h"
 #include "editor/HeadDisplay.h"
 
 #include "plugin/PluginProcessor.h"
+
+#include <cmath>
 
 QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
     : AudioProcessorEditor (p),
@@ -18,9 +21,10 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
     background.layout = &ringLayout;
 
     // The first child lies under everything else. Its picture changes only with the
-    // layout, so it is kept as an image and the 16 ms repaints only blit it.
+    // layout, so it is kept as an image and the 16 ms repaints only blit it; in an image
+    // of bounded size, as the window has no upper size.
     addAndMakeVisible (background);
-    background.setBufferedToImage (true);
+    background.setCachedComponentImage (new BoundedImageCache (background));
 
     for (auto* slider : ringSliders())
     {
@@ -34,7 +38,9 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
 
     setResizable (true, true);
     constrainer.setFixedAspectRatio (1.0);
-    constrainer.setMinimumWidth (500);
+    // The height's minimum as well as the width's: the constrainer keeps an empty size
+    // as it is, before the aspect ratio, so a host's height of 0 would stay 0.
+    constrainer.setMinimumSize (500, 500);
     setConstrainer (&constrainer);
 
     setSize (ringLayout.size, ringLayout.size);
@@ -62,6 +68,17 @@ std::array<circleSlider*, parameters::count> QuillbrambleEditor::ringSliders() n
         sliders[static_cast<size_t> (parameters::table[i].ring - 1)] = &all[i].slider;
 
     return sliders;
+}
+
+// A host's scale that is not a finite positive number would make the window empty or
+// of no size at all, and the framework could not undo it: it is ignored, and the editor
+// keeps its scale. Others are bounded, so that the window asked for stays sane.
+void QuillbrambleEditor::setScaleFactor (float newScale)
+{
+    if (! (std::isfinite (newScale) && newScale > 0.0f))
+        return;
+
+    AudioProcessorEditor::setScaleFactor (juce::jlimit (minimumScale, maximumScale, newScale));
 }
 
 // The head display, over the panel and the controls, drawn from the values the

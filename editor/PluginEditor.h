@@ -22,9 +22,14 @@ public:
     explicit QuillbrambleEditor (QuillbrambleProcessor&);
     ~QuillbrambleEditor() override;
 
+    void setScaleFactor (float newScale) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+
+    // The scales taken from a host: a window between a quarter and eight times the
+    // editor's own size covers every display, and its size stays far inside an int.
+    static constexpr float minimumScale = 0.25f, maximumScale = 8.0f;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

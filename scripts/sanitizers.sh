@@ -12,7 +12,7 @@ source "$root/scripts/sanitizer-options.sh"
 cd "$root"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
-# failed to start, which would leave reports unmatched; true when there are any. Three
+# failed to start, which would leave reports unmatched; true when there are any. Four
 # assertions are allowed, each only where it is the framework's own:
 # - NormalisableRange's check on a normalised value the host sends fires on a NaN
 #   before the parameter can ignore it: in the tests that send one;
@@ -21,7 +21,10 @@ cd "$root"
 #   tree's stopTimer and the timer's destructor, whose check then fires (seen once in
 #   some ten runs): in the hosted LV2 tests;
 # - JUCE's LV2 wrapper checks that a block is no longer than the host announced, which
-#   the test of such blocks sends on purpose (the wrapper then grows its buffer).
+#   the test of such blocks sends on purpose (the wrapper then grows its buffer);
+# - JUCE's image checks that an image it is asked to draw into has pixels, which the
+#   test of an image whose memory cannot be had makes on purpose (the editor's panel
+#   then paints directly).
 findings() {
     awk '
         /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
@@ -31,6 +34,8 @@ findings() {
             if ($0 ~ /JUCE Assertion failure in juce_Timer.cpp/ && test ~ /^Formats\/HostedPluginTest\..*\/LV2$/)
                 next
             if ($0 ~ /JUCE Assertion failure in juce_LV2_Client.cpp/ && test ~ /^Formats\/HostedPluginTest\.PlaysBlocksLongerThan.*\/LV2$/)
+                next
+            if ($0 ~ /JUCE Assertion failure in juce_Image.cpp/ && test ~ /^BoundedImageCache\.PaintsDirectlyWhenTheMemoryOfItsImageCannotBeHad$/)
                 next
             print FILENAME ":" FNR ": " test ": " $0
             found = 1

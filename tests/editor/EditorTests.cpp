@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 namespace
 {
@@ -180,5 +181,70 @@ TEST (QuillbrambleEditor, AVerticalDragOnARingMovesOnlyItsParameter)
             else
                 EXPECT_EQ (after, before[i]) << ringParameters[i] << " moved by a drag on " << ringParameters[ring];
         }
+    }
+}
+
+TEST (QuillbrambleEditor, TakesAnySizeASquareOfAtLeast500)
+{
+    for (const auto proposed : { juce::Rectangle<int> (0, 0, 0, 0), juce::Rectangle<int> (0, 0, 1, 1),
+                                 juce::Rectangle<int> (0, 0, 700, 0), juce::Rectangle<int> (0, 0, 0, 700) })
+    {
+        const OpenEditor open;
+        open.editor->setBoundsConstrained (proposed);
+        EXPECT_EQ (open.editor->getWidth(), open.editor->getHeight()) << proposed.toString();
+        EXPECT_GE (open.editor->getWidth(), 500) << proposed.toString();
+    }
+}
+
+namespace
+{
+// The editor in a host's window, sized as JUCE's VST3 wrapper sizes it: the window is
+// the editor's bounds seen through its scale, and a new scale keeps the editor's own size.
+struct ScaledWindow
+{
+    explicit ScaledWindow (juce::Component& e) : editor (e)
+    {
+        window.addAndMakeVisible (editor);
+        area = window.getLocalArea (&editor, editor.getLocalBounds());
+    }
+
+    juce::Rectangle<int> scale (float factor)
+    {
+        const auto editorArea = editor.getLocalArea (&window, area);
+        dynamic_cast<juce::AudioProcessorEditor&> (editor).setScaleFactor (factor);
+        editor.setBounds (editorArea.withPosition (0, 0));
+        area = window.getLocalArea (&editor, editor.getLocalBounds());
+        return area;
+    }
+
+    juce::Component& editor;
+    juce::Component window;
+    juce::Rectangle<int> area;
+};
+} // namespace
+
+TEST (QuillbrambleEditor, IgnoresAScaleThatIsNotAFinitePositiveNumberAndBoundsTheOthers)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const juce::Rectangle<int> own { 0, 0, 600, 600 };
+
+    // clang-format off
+    struct Case { float scale; juce::Rectangle<int> window; };
+    const Case cases[] {
+        { 0.0f, own }, { -0.0f, own }, { nan, own }, { inf, own }, { -inf, own }, { -2.0f, own },
+        { 2.0f, { 0, 0, 1200, 1200 } }, { 1.5f, { 0, 0, 900, 900 } },
+        { 1e30f, { 0, 0, 4800, 4800 } }, { 1e-30f, { 0, 0, 150, 150 } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const OpenEditor open;
+        ScaledWindow host (*open.editor);
+
+        EXPECT_EQ (host.scale (c.scale).toString(), c.window.toString()) << c.scale;
+        EXPECT_EQ (open.editor->getBounds().toString(), own.toString()) << c.scale;
+        EXPECT_EQ (host.scale (1.0f).toString(), own.toString()) << "back at 1 from " << c.scale;
     }
 }

@@ -2,6 +2,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/editor/WindowCloser.h"
 #include "tests/support/Ink.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 // with the real pointer, seen from outside through the state the app saves on quitting.
 namespace
 {
-// A program started by a test, killed when the test is done with it.
-struct Program
-{
-    ~Program()
-    {
-        if (process.isRunning())
-            process.kill();
-    }
-
-    juce::ChildProcess process;
-};
-
 // Runs a command to its end, at most 20 s, and returns what it printed.
 juce::String run (juce::StringArray command)
 {
@@ -33,29 +22,6 @@ juce::String run (juce::StringArray command)
     return program.process.start (command, juce::ChildProcess::wantStdOut) ? program.process.readAllProcessOutput()
                                                                            : juce::String();
 }
-
-// An X server of our own on the first free display; `name` stays empty if it cannot start.
-struct VirtualDisplay
-{
-    VirtualDisplay()
-    {
-        // With -displayfd the server picks a free display and prints its number once it
-        // accepts connections.
-        if (! server.process.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" },
-                                    juce::ChildProcess::wantStdOut))
-            return;
-
-        juce::String number;
-        for (char c = 0; server.process.readProcessOutput (&c, 1) == 1 && c != '\n';)
-            number += c;
-
-        if (number.isNotEmpty() && number.containsOnly ("0123456789"))
-            name = ":" + number;
-    }
-
-    Program server;
-    juce::String name;
-};
 
 bool isBlank (const juce::Image& image)
 {
@@ -92,8 +58,7 @@ protected:
     {
         if (display.name.isEmpty())
         {
-            // Where Xvfb is a declared dependency, as in scripts/test.sh, its absence fails.
-            if (std::getenv ("QUILLBRAMBLE_REQUIRE_XVFB") != nullptr)
+            if (VirtualDisplay::isRequired())
                 FAIL() << "Xvfb cannot start, and QUILLBRAMBLE_REQUIRE_XVFB says this run needs it";
 
             GTEST_SKIP() << "Xvfb cannot start here, so there is no X display to open the Standalone window on";

@@ -54,8 +54,13 @@ public:
     State preset (const std::string& presetUri);
     void restore (const LilvState&);
 
-private:
+    // What a UI of the plug-in is given: the instance, through instance access, and
+    // the host's URID map, whose numbers it shares.
+    LV2_Handle handle() const { return lilv_instance_get_handle (instance); }
+    const LV2_Feature& uridMap() const { return mapFeature; }
     LV2_URID map (const char* uri);
+
+private:
     std::string unmap (LV2_URID urid) const;
     void startInput();
 
