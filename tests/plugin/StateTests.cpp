@@ -1,3 +1,4 @@
+#include "plugin/XmlParserGuard.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/StateBlocks.h"
 
@@ -124,6 +125,34 @@ TEST (State, AcceptedBlocksAreWrittenBackWithEverythingTheyCarried)
         DistinctProcessor fixture;
         restore (fixture.processor, block);
         EXPECT_EQ (savedBlock (fixture.processor), fixture.expectedBlock (expectedRoot));
+    }
+}
+
+// Blocks that the framework's parser would read in time growing faster than their size.
+TEST (State, BlocksThatWouldCostMoreThanTheirSizeChangeNothing)
+{
+    using stateblocks::repeated;
+    const std::string child = "<PARAM id=\"nb_head\" value=\"2\"/>";
+    std::string names;
+    for (int i = 0; i < XmlParserGuard::maximumNames; ++i)
+        names += "<e" + std::to_string (i) + "/>";
+
+    // clang-format off
+    const std::pair<const char*, std::string> blocks[] {
+        { "a name more than the guard allows", "<Parameters>" + child + names + "</Parameters>" },
+        { "a value of many references", "<Parameters note=\"" + repeated ("&amp;", 20000) + "\">" + child + "</Parameters>" },
+        { "a close tag without its > under nesting", "<Parameters>" + child + repeated ("<a>", 200) + "</a" },
+    };
+    // clang-format on
+
+    DistinctProcessor fixture;
+    const auto saved = savedBlock (fixture.processor);
+
+    for (const auto& [name, root] : blocks)
+    {
+        SCOPED_TRACE (name);
+        restore (fixture.processor, stateblocks::document (root));
+        EXPECT_EQ (savedBlock (fixture.processor), saved);
     }
 }
 
