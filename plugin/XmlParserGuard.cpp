@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,15 +12,27 @@ using Pointer = juce::String::CharPointerType;
 using juce::CharacterFunctions;
 using juce::CharPointer_ASCII;
 
-// The parser's own character classes.
-bool isIdentifierChar (juce::juce_wchar c) noexcept
+bool isAscii (juce::juce_wchar c) noexcept
 {
-    static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+    return c >= 0 && c < 128;
+}
 
-    if (c >= 0 && c < static_cast<juce::juce_wchar> (std::size (legalChars) * 32))
-        return (legalChars[c >> 5] & (1u << (c & 31))) != 0;
+// The C locale's whitespace, which every locale has as whitespace.
+bool isAsciiWhitespace (juce::juce_wchar c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
-    return CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+// The parser's own table of the name characters, which decides each ASCII one.
+bool isAsciiNameCharacter (juce::juce_wchar c) noexcept
+{
+    static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe };
+    return (legalChars[c >> 5] & (1u << (c & 31))) != 0;
+}
+
+juce::juce_wchar asciiUpperCase (juce::juce_wchar c) noexcept
+{
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 }
 
 std::string_view bytesBetween (Pointer start, Pointer end) noexcept
@@ -79,6 +90,15 @@ public:
     }
 
 private:
+    // Where whitespace is skipped: in the markup, where what comes next depends on it,
+    // or before an element's content, where the parser reads what it does not skip
+    // as text, to the same elements.
+    enum class Place
+    {
+        markup,
+        content
+    };
+
     // What the parser adds to a value for an entity, and the text in which it looks
     // for elements: that of an unknown entity, which stands for its own name when
     // there is no document type declaration.
@@ -108,9 +128,19 @@ private:
         return c;
     }
 
+    // The parser asks the locale about a character beyond ASCII.
+    bool isNameCharacter (juce::juce_wchar c)
+    {
+        if (isAscii (c))
+            return isAsciiNameCharacter (c);
+
+        stop();
+        return false;
+    }
+
     Pointer findEndOfName (Pointer p)
     {
-        while (isIdentifierChar (*p))
+        while (isNameCharacter (*p))
             ++p;
 
         return p;
@@ -140,11 +170,12 @@ private:
         return true;
     }
 
-    void skipNextWhiteSpace()
+    void skipNextWhiteSpace (Place place = Place::markup)
     {
         for (;;)
         {
-            input.incrementToEndOfWhitespace();
+            while (isAsciiWhitespace (*input))
+                ++input;
 
             if (input.isEmpty())
             {
@@ -170,6 +201,10 @@ private:
                     continue;
                 }
             }
+
+            // The parser asks the locale whether a character beyond ASCII is whitespace.
+            if (place == Place::markup && ! isAscii (*input))
+                stop();
 
             break;
         }
@@ -282,7 +317,7 @@ private:
         ++input;
         auto endOfToken = findEndOfName (input);
 
-        if (endOfToken == input)
+        if (endOfToken == input && ! harmed)
         {
             skipNextWhiteSpace();
             endOfToken = findEndOfName (input);
@@ -320,7 +355,7 @@ private:
                 return;
             }
 
-            if (! isIdentifierChar (c))
+            if (! isNameCharacter (c))
                 return;
 
             if (attributes == XmlParserGuard::maximumAttributes)
@@ -349,7 +384,9 @@ private:
     bool readAttributeName()
     {
         const auto end = findEndOfName (input);
-        addName (bytesBetween (input, end));
+
+        if (! harmed)
+            addName (bytesBetween (input, end));
 
         if (! harmed)
             input = end;
@@ -372,7 +409,7 @@ private:
         for (;;)
         {
             const auto preWhitespaceInput = input;
-            skipNextWhiteSpace();
+            skipNextWhiteSpace (Place::content);
 
             if (outOfData)
                 return;
@@ -524,13 +561,14 @@ private:
 
         for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
         {
-            const auto length = static_cast<int> (std::strlen (name));
-
-            if (input.compareIgnoreCaseUpTo (CharPointer_ASCII (name), length) == 0)
+            if (isAtEntityName (name))
             {
-                input += length;
+                input += static_cast<int> (std::strlen (name));
                 return { {}, 1 };
             }
+
+            if (harmed)
+                return {};
         }
 
         if (*input == '#')
@@ -551,6 +589,29 @@ private:
         input += closingSemiColon + 1;
         const auto bytes = name.getNumBytesAsUTF8();
         return { std::move (name), bytes };
+    }
+
+    // The parser compares ignoring case as the locale has it, which takes some letters
+    // beyond ASCII to ASCII ones (the long s to S).
+    bool isAtEntityName (const char* name)
+    {
+        auto p = input;
+
+        for (; *name != 0; ++name, ++p)
+        {
+            const auto c = *p;
+
+            if (! isAscii (c))
+            {
+                stop();
+                return false;
+            }
+
+            if (asciiUpperCase (c) != asciiUpperCase (*name))
+                return false;
+        }
+
+        return true;
     }
 
     // The bytes of the character the parser adds: none for a zero, an ampersand for

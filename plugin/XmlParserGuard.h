@@ -3,10 +3,11 @@
 #include <juce_core/juce_core.h>
 
 // Whether the framework's XML parser (XmlDocument, which reads alike in JUCE 7.0.5
-// and 8.0.12) can read a text without harming the host, and in time in proportion to
-// the text. Checked against those two versions, whose own parser a test runs on each
-// kind of text refused here for harm; configuring against any other version prints a
-// notice to check it again. It walks the text as that parser does and refuses:
+// and 8.0.12) can read a text without harming the host, in time in proportion to
+// the text, and alike in every process. Checked against those two versions, whose own
+// parser a test runs on each kind of text refused here for harm; configuring against
+// any other version prints a notice to check it again. It walks the text as that
+// parser does and refuses:
 // - elements nested deeper than maximumDepth: the parser and the tree code after it
 //   recurse once per level, and a host thread's stack may be as small as 512 KB;
 // - an element with more than maximumAttributes attributes: the framework finds an
@@ -25,7 +26,14 @@
 // - a hexadecimal character reference cut off by the end of the text, where the
 //   parser steps over the text's terminating zero;
 // - a processing instruction followed by text inside an element, which the parser
-//   reads again and again without end.
+//   reads again and again without end;
+// - a character beyond ASCII where the parser asks the process's locale about it:
+//   whether it is a letter or digit in a name, whether it is whitespace in the markup
+//   outside an element's content, what its upper case is in an entity's name. The C
+//   locale says no letter and no whitespace, a UTF-8 locale says many, so the same
+//   block would be read in one process and refused in another; the plug-in writes
+//   its names in ASCII, and the framework writes every character beyond ASCII in a
+//   value or text as a reference.
 // Text that is not valid UTF-8 must be refused before it becomes a juce::String.
 class XmlParserGuard
 {

@@ -1,4 +1,5 @@
 #include "plugin/XmlParserGuard.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/StateBlocks.h"
 #include "tests/support/XmlDepth.h"
 
@@ -267,6 +268,72 @@ TEST (XmlParserGuard, AcceptsValuesWhoseReadingCopiesNoMoreThanItsAllowance)
 
         const auto comment = "<!--" + std::string (documentWithValue (unit, most + 1).size() / 8, 'c') + "-->";
         EXPECT_TRUE (isSafe (comment + tooMany));
+    }
+}
+
+namespace
+{
+// The guard's verdict on a text in the C locale and in a UTF-8 one, as a
+// Standalone and a host that sets the user's locale would run it.
+std::pair<bool, bool> verdictsInCAndUtf8 (const std::string& text)
+{
+    std::pair<bool, bool> verdicts;
+    {
+        const ScopedLocale c ("C");
+        verdicts.first = isSafe (text);
+    }
+    {
+        const ScopedLocale utf8 (ScopedLocale::utf8());
+        verdicts.second = isSafe (text);
+    }
+    return verdicts;
+}
+
+bool parsesInLocale (const char* locale, const std::string& text)
+{
+    const ScopedLocale scoped (locale);
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))) != nullptr;
+}
+} // namespace
+
+// The parser takes a name character, markup whitespace and an entity name's case
+// from the locale; a character beyond ASCII there is refused, in every locale.
+TEST (XmlParserGuard, DecidesCharactersBeyondAsciiAlikeInEveryLocale)
+{
+    if (ScopedLocale::utf8() == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale on this machine";
+
+    // The parser itself reads a name beyond ASCII in one and not in the other.
+    ASSERT_FALSE (parsesInLocale ("C", "<Pr\xc3\xbc"
+                                       "fung/>"));
+    ASSERT_TRUE (parsesInLocale (ScopedLocale::utf8(), "<Pr\xc3\xbc"
+                                                       "fung/>"));
+
+    // clang-format off
+    struct Case { const char* name; std::string text; bool safe; };
+    const Case cases[] {
+        { "in an element's name", "<Pr\xc3\xbc" "fung/>", false },
+        { "starting an element's name", "<r>< \xc3\xa9/></r>", false },
+        { "in an attribute's name", "<a b\xc3\xa9=\"1\"/>", false },
+        { "starting an attribute's name", "<a \xc3\xa9=\"1\"/>", false },
+        { "ideographic space between attributes", "<a\xe3\x80\x80" "b=\"1\"/>", false },
+        { "ideographic space before the root", "\xe3\x80\x80<a/>", false },
+        { "ideographic space before a value", "<a b=\xe3\x80\x80\"1\"/>", false },
+        { "a long s in an entity's name", "<a>&apo\xc5\xbf;</a>", false },
+        { "first in an entity's name", "<a b=\"&\xc3\xa9;\"/>", false },
+        { "in values", "<a b=\"\xc3\xa9&#233;\" c='\xe3\x80\x80'/>", true },
+        { "in text", "<a>\xe3\x80\x80\xc3\xa9 text<b/>\xe3\x80\x80</a>", true },
+        { "in comments, CDATA and instructions", "<a><!-- \xc3\xa9 --><![CDATA[\xc3\xa9]]><?p \xc3\xa9?></a>", true },
+        { "in an entity's name after its first letters", "<a>&x\xc3\xa9;</a>", true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto [inC, inUtf8] = verdictsInCAndUtf8 (c.text);
+        EXPECT_EQ (inC, c.safe);
+        EXPECT_EQ (inUtf8, c.safe);
     }
 }
 

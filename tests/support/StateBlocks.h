@@ -116,6 +116,10 @@ inline std::vector<Rejected> rejectedBlocks()
         // open element, or at every reference after it.
         { "close tag without its >", document ("<Parameters><PARAM id=\"nb_head\" value=\"2\"/></Parameters") },
         { "reference without its semicolon", document ("<Parameters a=\"&\"><PARAM id=\"nb_head\" value=\"2\"/></Parameters>") },
+        // It would read these by the process's locale.
+        { "name beyond ASCII", document ("<Parameters><PARAM id=\"nb_head\" value=\"2\"/><Pr\xc3\xbc"
+                                         "fung/></Parameters>") },
+        { "long s in an entity's name", document ("<Parameters a=\"&apo\xc5\xbf;\"><PARAM id=\"nb_head\" value=\"2\"/></Parameters>") },
     };
 }
 
