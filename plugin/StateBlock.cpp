@@ -54,18 +54,30 @@ juce::String StateBlock::textOf (const char* block, int sizeInBytes)
 
 // Not ValueTree::fromXml, which decodes attributes named "base64:…" into binary
 // properties, trusting the size written in them: every attribute stays text here.
-// The guard has bounded the depth of this recursion, and the attributes of an
-// element, each of which the framework finds by walking the ones before it.
 juce::ValueTree StateBlock::treeOf (const juce::XmlElement& xml)
 {
     juce::ValueTree tree (xml.getTagName());
+    fill (tree, xml);
+    return tree;
+}
 
+// Each child gets its parent before its own children: the framework tells every tree
+// of a subtree when the subtree gets a parent, so that a tree built from its leaves up
+// would tell each element once for every level above it. The guard has bounded the
+// depth of this recursion, and the attributes of an element, each of which the
+// framework finds by walking the ones before it.
+void StateBlock::fill (juce::ValueTree& tree, const juce::XmlElement& xml)
+{
     for (int i = 0, count = xml.getNumAttributes(); i < count; ++i)
         tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
 
     for (const auto* child : xml.getChildIterator())
-        if (! child->isTextElement())
-            tree.appendChild (treeOf (*child), nullptr);
+    {
+        if (child->isTextElement())
+            continue;
 
-    return tree;
+        juce::ValueTree childTree (child->getTagName());
+        tree.appendChild (childTree, nullptr);
+        fill (childTree, *child);
+    }
 }

@@ -18,4 +18,5 @@ public:
 private:
     static juce::String textOf (const char* block, int sizeInBytes);
     static juce::ValueTree treeOf (const juce::XmlElement&);
+    static void fill (juce::ValueTree&, const juce::XmlElement&);
 };

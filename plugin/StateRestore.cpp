@@ -59,8 +59,22 @@ void StateRestore::readNotANumberAsZero (const juce::AudioProcessorValueTreeStat
 {
     for (auto child : restored)
         if (parameters.getParameter (child.getProperty (idProperty).toString()) != nullptr
-            && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+            && isNotANumber (child.getProperty (valueProperty).toString()))
             child.setProperty (valueProperty, 0.0, nullptr);
+}
+
+// Nor is text whose first character after its whitespace lies beyond ASCII, as the C
+// locale reads it: the framework skips the whitespace that the process's locale knows,
+// and a UTF-8 locale knows more (U+3000 before "2" would read as 2 in one process and
+// as 0 in another).
+bool StateRestore::isNotANumber (const juce::String& text)
+{
+    auto start = text.getCharPointer();
+
+    while (*start == ' ' || (*start >= 9 && *start <= 13))
+        ++start;
+
+    return *start >= 128 || std::isnan (text.getDoubleValue());
 }
 
 // A child carrying the current value keeps the parameter where it is. Added in the

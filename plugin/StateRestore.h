@@ -15,6 +15,7 @@ public:
 
 private:
     static void readNotANumberAsZero (const juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
+    static bool isNotANumber (const juce::String&);
     static void addMissingChildren (juce::AudioProcessorValueTreeState&, juce::ValueTree& restored);
     static void writeValuesInUse (juce::AudioProcessorValueTreeState&);
 };

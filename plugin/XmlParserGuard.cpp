@@ -1,7 +1,10 @@
 #include "plugin/XmlParserGuard.h"
 
 #include <cstring>
-#include <iterator>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -9,24 +12,62 @@ using Pointer = juce::String::CharPointerType;
 using juce::CharacterFunctions;
 using juce::CharPointer_ASCII;
 
-// The parser's own character classes.
-bool isIdentifierChar (juce::juce_wchar c) noexcept
+bool isAscii (juce::juce_wchar c) noexcept
 {
-    static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
-
-    if (c >= 0 && c < static_cast<juce::juce_wchar> (std::size (legalChars) * 32))
-        return (legalChars[c >> 5] & (1u << (c & 31))) != 0;
-
-    return CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    return c >= 0 && c < 128;
 }
 
-Pointer findEndOfToken (Pointer p) noexcept
+// The C locale's whitespace, which every locale has as whitespace.
+bool isAsciiWhitespace (juce::juce_wchar c) noexcept
 {
-    while (isIdentifierChar (*p))
-        ++p;
-
-    return p;
+    return c == ' ' || (c >= 9 && c <= 13);
 }
+
+// The parser's own table of the name characters, which decides each ASCII one.
+bool isAsciiNameCharacter (juce::juce_wchar c) noexcept
+{
+    static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe };
+    return (legalChars[c >> 5] & (1u << (c & 31))) != 0;
+}
+
+juce::juce_wchar asciiUpperCase (juce::juce_wchar c) noexcept
+{
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+std::string_view bytesBetween (Pointer start, Pointer end) noexcept
+{
+    return { start.getAddress(), static_cast<size_t> (end.getAddress() - start.getAddress()) };
+}
+
+// The different names of a text's elements and attributes, byte for byte, as the
+// framework's pool tells them apart.
+class NameCount
+{
+public:
+    // False for a name that would be one more than the limit.
+    bool add (std::string_view name)
+    {
+        if (names.find (name) != names.end())
+            return true;
+
+        if (static_cast<int> (names.size()) == XmlParserGuard::maximumNames)
+            return false;
+
+        names.emplace (name);
+        return true;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+
+        size_t operator() (std::string_view name) const noexcept { return std::hash<std::string_view>() (name); }
+    };
+
+    std::unordered_set<std::string, Hash, std::equal_to<>> names;
+};
 
 // The parser's walk step by step, building nothing: the member functions follow
 // XmlDocument's own part by part, most under their names, so that the input moves
@@ -34,12 +75,12 @@ Pointer findEndOfToken (Pointer p) noexcept
 class ParserWalk
 {
 public:
-    explicit ParserWalk (Pointer text) : input (text) {}
+    explicit ParserWalk (Pointer textToWalk) : text (textToWalk), input (textToWalk) {}
 
     bool isSafe()
     {
         if (input.isEmpty() || ! parseHeader())
-            return true;
+            return ! harmed;
 
         if (CharacterFunctions::compareUpTo (input, CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
             return false;
@@ -49,6 +90,24 @@ public:
     }
 
 private:
+    // Where whitespace is skipped: in the markup, where what comes next depends on it,
+    // or before an element's content, where the parser reads what it does not skip
+    // as text, to the same elements.
+    enum class Place
+    {
+        markup,
+        content
+    };
+
+    // What the parser adds to a value for an entity, and the text in which it looks
+    // for elements: that of an unknown entity, which stands for its own name when
+    // there is no document type declaration.
+    struct Entity
+    {
+        juce::String text;
+        size_t bytes = 0;
+    };
+
     void stop()
     {
         harmed = true;
@@ -69,6 +128,30 @@ private:
         return c;
     }
 
+    // The parser asks the locale about a character beyond ASCII.
+    bool isNameCharacter (juce::juce_wchar c)
+    {
+        if (isAscii (c))
+            return isAsciiNameCharacter (c);
+
+        stop();
+        return false;
+    }
+
+    Pointer findEndOfName (Pointer p)
+    {
+        while (isNameCharacter (*p))
+            ++p;
+
+        return p;
+    }
+
+    void addName (std::string_view name)
+    {
+        if (! names.add (name))
+            stop();
+    }
+
     bool parseHeader()
     {
         skipNextWhiteSpace();
@@ -87,11 +170,12 @@ private:
         return true;
     }
 
-    void skipNextWhiteSpace()
+    void skipNextWhiteSpace (Place place = Place::markup)
     {
         for (;;)
         {
-            input.incrementToEndOfWhitespace();
+            while (isAsciiWhitespace (*input))
+                ++input;
 
             if (input.isEmpty())
             {
@@ -118,6 +202,10 @@ private:
                 }
             }
 
+            // The parser asks the locale whether a character beyond ASCII is whitespace.
+            if (place == Place::markup && ! isAscii (*input))
+                stop();
+
             break;
         }
     }
@@ -128,7 +216,7 @@ private:
     }
 
     // Steps over the `openingLength` characters of an opening and on past `closing`;
-    // out of data, and false, when `closing` never comes.
+    // stops, and false, when `closing` never comes.
     bool skipPast (int openingLength, const char* closing)
     {
         input += openingLength;
@@ -136,7 +224,7 @@ private:
 
         if (found < 0)
         {
-            outOfData = true;
+            stop();
             return false;
         }
 
@@ -147,6 +235,7 @@ private:
     void readQuotedString()
     {
         const auto quote = readNextChar();
+        juce::uint64 valueBytes = 0;
 
         while (! outOfData)
         {
@@ -159,22 +248,29 @@ private:
 
             if (c == '&')
             {
-                readEntity();
+                addToValue (valueBytes, readEntity().bytes);
             }
             else
             {
+                const auto start = input;
+
                 for (;;)
                 {
                     const auto character = *input;
 
                     if (character == quote)
                     {
+                        const auto text = bytesBetween (start, input);
                         ++input;
+                        addToValue (valueBytes, text.size());
                         return;
                     }
 
                     if (character == '&')
+                    {
+                        addToValue (valueBytes, bytesBetween (start, input).size());
                         break;
+                    }
 
                     if (character == 0)
                     {
@@ -188,6 +284,28 @@ private:
         }
     }
 
+    // An addition to an empty value costs nothing: the string takes the other's text.
+    void addToValue (juce::uint64& valueBytes, size_t addedBytes)
+    {
+        if (addedBytes == 0)
+            return;
+
+        valueCopying += valueBytes;
+        valueBytes += addedBytes;
+
+        if (valueCopying > XmlParserGuard::valueCopyingAllowance && valueCopying > copyingAllowed())
+            stop();
+    }
+
+    // Measured only for the texts that need it: most copy less than the fixed part.
+    juce::uint64 copyingAllowed()
+    {
+        if (textBytes == 0)
+            textBytes = text.sizeInBytes() - 1;
+
+        return XmlParserGuard::valueCopyingAllowance + XmlParserGuard::valueCopyingPerByte * textBytes;
+    }
+
     // True where the parser returns an element.
     bool readNextElement()
     {
@@ -197,18 +315,22 @@ private:
             return false;
 
         ++input;
-        auto endOfToken = findEndOfToken (input);
+        auto endOfToken = findEndOfName (input);
 
-        if (endOfToken == input)
+        if (endOfToken == input && ! harmed)
         {
             skipNextWhiteSpace();
-            endOfToken = findEndOfToken (input);
-
-            if (endOfToken == input)
-                return false;
+            endOfToken = findEndOfName (input);
         }
 
-        input = endOfToken;
+        if (harmed || endOfToken == input)
+            return false;
+
+        addName (bytesBetween (input, endOfToken));
+
+        if (! harmed)
+            input = endOfToken;
+
         readAttributesAndContent();
         return true;
     }
@@ -233,7 +355,7 @@ private:
                 return;
             }
 
-            if (! isIdentifierChar (c))
+            if (! isNameCharacter (c))
                 return;
 
             if (attributes == XmlParserGuard::maximumAttributes)
@@ -242,7 +364,9 @@ private:
                 return;
             }
 
-            input = findEndOfToken (input);
+            if (! readAttributeName())
+                return;
+
             skipNextWhiteSpace();
 
             if (readNextChar() != '=')
@@ -255,6 +379,19 @@ private:
 
             readQuotedString();
         }
+    }
+
+    bool readAttributeName()
+    {
+        const auto end = findEndOfName (input);
+
+        if (! harmed)
+            addName (bytesBetween (input, end));
+
+        if (! harmed)
+            input = end;
+
+        return ! harmed;
     }
 
     void readChildElements()
@@ -272,7 +409,7 @@ private:
         for (;;)
         {
             const auto preWhitespaceInput = input;
-            skipNextWhiteSpace();
+            skipNextWhiteSpace (Place::content);
 
             if (outOfData)
                 return;
@@ -297,7 +434,9 @@ private:
             {
                 const auto closeTag = input.indexOf (static_cast<juce::juce_wchar> ('>'));
 
-                if (closeTag >= 0)
+                if (closeTag < 0)
+                    stop();
+                else
                     input += closeTag + 1;
 
                 return;
@@ -361,7 +500,7 @@ private:
             }
 
             if (c == '&')
-                readElementsOfEntity (readEntity());
+                readElementsOfEntity (readEntity().text);
             else if (! skipText())
                 return false;
         }
@@ -416,46 +555,71 @@ private:
         outOfData = oldOutOfData;
     }
 
-    // What the parser takes as the entity's text, as far as it matters here: with no
-    // document type declaration an unknown entity stands for its own name, and every
-    // other one is a single character.
-    juce::String readEntity()
+    Entity readEntity()
     {
         ++input;
 
         for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
         {
-            const auto length = static_cast<int> (std::strlen (name));
-
-            if (input.compareIgnoreCaseUpTo (CharPointer_ASCII (name), length) == 0)
+            if (isAtEntityName (name))
             {
-                input += length;
-                return {};
+                input += static_cast<int> (std::strlen (name));
+                return { {}, 1 };
             }
+
+            if (harmed)
+                return {};
         }
 
         if (*input == '#')
         {
             ++input;
-            readCharacterReference();
-            return {};
+            return { {}, readCharacterReference() };
         }
 
         const auto closingSemiColon = input.indexOf (static_cast<juce::juce_wchar> (';'));
 
         if (closingSemiColon < 0)
         {
-            outOfData = true;
+            stop();
             return {};
         }
 
-        const juce::String name (input, static_cast<size_t> (closingSemiColon));
+        juce::String name (input, static_cast<size_t> (closingSemiColon));
         input += closingSemiColon + 1;
-        return name;
+        const auto bytes = name.getNumBytesAsUTF8();
+        return { std::move (name), bytes };
     }
 
-    void readCharacterReference()
+    // The parser compares ignoring case as the locale has it, which takes some letters
+    // beyond ASCII to ASCII ones (the long s to S).
+    bool isAtEntityName (const char* name)
     {
+        auto p = input;
+
+        for (; *name != 0; ++name, ++p)
+        {
+            const auto c = *p;
+
+            if (! isAscii (c))
+            {
+                stop();
+                return false;
+            }
+
+            if (asciiUpperCase (c) != asciiUpperCase (*name))
+                return false;
+        }
+
+        return true;
+    }
+
+    // The bytes of the character the parser adds: none for a zero, an ampersand for
+    // a reference that is neither hexadecimal nor decimal.
+    size_t readCharacterReference()
+    {
+        juce::int64 code = 0;
+
         if (*input == 'x' || *input == 'X')
         {
             ++input;
@@ -463,17 +627,23 @@ private:
 
             while (input[0] != ';')
             {
-                if (CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                const auto digit = CharacterFunctions::getHexDigitValue (input[0]);
+
+                if (digit < 0 || ++numChars > 8)
                     break;
 
+                code = (code << 4) | digit;
                 ++input;
             }
 
             // The parser steps over whatever ended the digits, here the end of its text.
             if (input.isEmpty())
+            {
                 stop();
-            else
-                ++input;
+                return 0;
+            }
+
+            ++input;
         }
         else if (input[0] >= '0' && input[0] <= '9')
         {
@@ -484,19 +654,31 @@ private:
                 const auto firstChar = input[0];
 
                 if (firstChar == 0)
-                    return;
+                    return 0;
 
                 if (firstChar == ';' || ++numChars > 12)
                     break;
 
+                code = code * 10 + (firstChar - '0');
                 ++input;
             }
 
             ++input;
         }
+        else
+        {
+            return 1;
+        }
+
+        const auto character = static_cast<juce::juce_wchar> (code);
+        return character == 0 ? 0 : juce::CharPointer_UTF8::getBytesRequiredFor (character);
     }
 
+    const Pointer text;
     Pointer input;
+    juce::uint64 valueCopying = 0;
+    juce::uint64 textBytes = 0;
+    NameCount names;
     bool outOfData = false;
     bool harmed = false;
     int depth = 0;

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/XmlParserGuard.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/StateBlocks.h"
 #include "tests/support/XmlDepth.h"
 
@@ -16,6 +17,7 @@ namespace
 {
 QuillbrambleProcessor* processor;
 juce::MemoryBlock freshBlock;
+const char* utf8Locale;
 
 void require (bool condition, const char* promise)
 {
@@ -80,6 +82,20 @@ void checkGuard (const uint8_t* data, size_t size)
         if (const auto xml = juce::parseXML (document))
             require (depthOf (*xml) <= XmlParserGuard::maximumDepth + 1, "the guard measures the parser's depth");
 }
+// A Standalone keeps the C locale, a host may set a UTF-8 one: the block must restore
+// the same in both.
+void checkLocales (const uint8_t* data, size_t size)
+{
+    const auto savedIn = [&] (const char* locale) {
+        const ScopedLocale scoped (locale);
+        restore (freshBlock.getData(), freshBlock.getSize());
+        restore (data, size);
+        return save();
+    };
+
+    if (utf8Locale != nullptr)
+        require (savedIn ("C") == savedIn (utf8Locale), "a block restores alike in every locale");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -89,6 +105,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     processor = new QuillbrambleProcessor();
     processor->prepareToPlay (44100.0, 64);
     freshBlock = save();
+    utf8Locale = ScopedLocale::utf8();
     return 0;
 }
 
@@ -110,5 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->processBlock (buffer, midi);
 
     checkGuard (data, size);
+    checkLocales (data, size);
     return 0;
 }

@@ -1,4 +1,6 @@
+#include "plugin/XmlParserGuard.h"
 #include "tests/support/ProcessorHarness.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,76 @@ TEST (State, AcceptedBlocksAreWrittenBackWithEverythingTheyCarried)
         DistinctProcessor fixture;
         restore (fixture.processor, block);
         EXPECT_EQ (savedBlock (fixture.processor), fixture.expectedBlock (expectedRoot));
+    }
+}
+
+// Blocks that the framework's parser would read in time growing faster than their size.
+TEST (State, BlocksThatWouldCostMoreThanTheirSizeChangeNothing)
+{
+    using stateblocks::repeated;
+    const std::string child = "<PARAM id=\"nb_head\" value=\"2\"/>";
+    std::string names;
+    for (int i = 0; i < XmlParserGuard::maximumNames; ++i)
+        names += "<e" + std::to_string (i) + "/>";
+
+    // clang-format off
+    const std::pair<const char*, std::string> blocks[] {
+        { "a name more than the guard allows", "<Parameters>" + child + names + "</Parameters>" },
+        { "a value of many references", "<Parameters note=\"" + repeated ("&amp;", 20000) + "\">" + child + "</Parameters>" },
+        { "a close tag without its > under nesting", "<Parameters>" + child + repeated ("<a>", 200) + "</a" },
+    };
+    // clang-format on
+
+    DistinctProcessor fixture;
+    const auto saved = savedBlock (fixture.processor);
+
+    for (const auto& [name, root] : blocks)
+    {
+        SCOPED_TRACE (name);
+        restore (fixture.processor, stateblocks::document (root));
+        EXPECT_EQ (savedBlock (fixture.processor), saved);
+    }
+}
+
+// The same bytes in a Standalone, which keeps the C locale, and in a host that sets the
+// user's UTF-8 one: refused in both, or restored to the same saved block.
+TEST (State, ABlockRestoresAlikeInEveryLocale)
+{
+    const auto* utf8 = ScopedLocale::utf8();
+    if (utf8 == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale on this machine";
+
+    const std::string child = "<PARAM id=\"nb_head\" value=\"2\"/>";
+
+    // clang-format off
+    struct Case { const char* name; std::string root; bool restored; };
+    const Case cases[] {
+        { "an element's name", "<Parameters>" + child + "<Pr\xc3\xbc" "fung/></Parameters>", false },
+        { "an attribute's name", "<Parameters>" + child + "<x \xc3\xa9t\xc3\xa9=\"1\"/></Parameters>", false },
+        { "whitespace in markup", "<Parameters\xe3\x80\x80note=\"1\">" + child + "</Parameters>", false },
+        { "an entity's name", "<Parameters note=\"&apo\xc5\xbf;\">" + child + "</Parameters>", false },
+        { "values, text and comments", "<Parameters note=\"\xc3\xa9&#8364;\"><!-- \xc3\xa9 -->\xe3\x80\x80" + child + "</Parameters>", true },
+        { "whitespace before a parameter's value", "<Parameters><PARAM id=\"nb_head\" value=\"\xe3\x80\x80" "2\"/></Parameters>", true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::map<std::string, std::string> saved;
+
+        for (const auto* locale : { "C", utf8 })
+        {
+            const ScopedLocale scoped (locale);
+            ASSERT_TRUE (scoped.isSet());
+            DistinctProcessor fixture;
+            const auto before = savedBlock (fixture.processor);
+            restore (fixture.processor, stateblocks::document (c.root));
+            saved[locale] = savedBlock (fixture.processor);
+            EXPECT_EQ (saved[locale] != before, c.restored) << locale;
+        }
+
+        EXPECT_EQ (saved["C"], saved[utf8]);
     }
 }
 

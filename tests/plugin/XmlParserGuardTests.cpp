@@ -1,13 +1,17 @@
 #include "plugin/XmlParserGuard.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/StateBlocks.h"
 #include "tests/support/XmlDepth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using stateblocks::repeated;
 
@@ -113,6 +117,224 @@ TEST (XmlParserGuard, RefusesTextsThatTheParserCannotReadSafely)
 
     for (const auto& c : cases)
         EXPECT_EQ (isSafe (c.text), c.safe) << c.text;
+}
+
+// The parser would look for the end again at every open element, or at every
+// reference after it, through the rest of the text.
+TEST (XmlParserGuard, RefusesMarkupWhoseEndNeverComes)
+{
+    // clang-format off
+    struct Case { const char* name; std::string text; bool safe; };
+    const Case cases[] {
+        { "a close tag", "<a><b></b", false },
+        { "a close tag, nested", repeated ("<a>", 200) + "</a" + std::string (1000, 'x'), false },
+        { "the root's close tag", "<a></a", false },
+        { "a comment in content", "<a><!-- c", false },
+        { "a comment in text", "<a>text<!-- c", false },
+        { "a processing instruction in content", "<a> <?p", false },
+        { "a processing instruction among attributes", "<a b='1' <?p/>", false },
+        { "a comment before the root", "<!-- c <a/>", false },
+        { "a reference in text", "<a>&amp</a>", false },
+        { "a reference in a value", "<a b=\"&\"/>", false },
+        { "each ended", "<a b='&amp;' <?p?>><!-- c --><?p?><b></b >&lt;</a>", true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isSafe (c.text), c.safe) << c.name;
+}
+
+namespace
+{
+// A document with `count` different names, written in one of the ways below.
+using NamedDocument = std::function<std::string (int count)>;
+
+std::string numbered (const std::string& before, int first, int last, const std::function<std::string (int)>& unit, const std::string& after)
+{
+    std::string text = before;
+    for (int i = first; i < last; ++i)
+        text += unit (i);
+    return text + after;
+}
+} // namespace
+
+// Element and attribute names share the limit, compared byte for byte as the
+// framework's pool compares them; a name given again is the same name.
+TEST (XmlParserGuard, AcceptsDifferentNamesUpToItsLimitAndNoMore)
+{
+    const auto element = [] (int i) { return "<e" + std::to_string (i) + "/>"; };
+
+    // clang-format off
+    struct Case { const char* name; NamedDocument text; };
+    const Case cases[] {
+        { "elements", [&] (int n) { return numbered ("<r>", 1, n, element, "</r>"); } },
+        { "attributes, 60 to an element", [] (int n) {
+              std::string text = "<r>";
+              for (int first = 2; first < n; first += 60)
+                  text += numbered ("<x", first, std::min (first + 60, n), [] (int i) { return " a" + std::to_string (i) + "='1'"; }, "/>");
+              return text + "</r>"; } },
+        // <n1 n2='1'/><n3 n4='1'/>…: an element's name, then its attribute's.
+        { "elements and attributes", [] (int n) {
+              return numbered ("<r>", 1, n, [] (int i) { return i % 2 ? "<n" + std::to_string (i) : " n" + std::to_string (i) + "='1'/>"; },
+                               n % 2 ? "</r>" : "/></r>"); } },
+        { "letters in either case", [] (int n) {
+              return numbered ("<r>", 1, n, [] (int i) { return std::string (i % 2 ? "<e" : "<E") + std::to_string (i / 2) + "/>"; }, "</r>"); } },
+        { "each name given twice", [] (int n) {
+              return numbered ("<r>", 1, n, [] (int i) { const auto e = "e" + std::to_string (i); return "<" + e + "/><" + e + " " + e + "='1'/>"; }, "</r>"); } },
+        { "elements read from an entity", [&] (int n) { return numbered ("<r>&", 1, n, element, ";</r>"); } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto limit = c.text (XmlParserGuard::maximumNames);
+        ASSERT_TRUE (isSafe (limit));
+        EXPECT_FALSE (isSafe (c.text (XmlParserGuard::maximumNames + 1)));
+    }
+}
+
+namespace
+{
+// A piece of a value, and the bytes that its references and stretches of text add
+// to the value in turn; each addition copies the value so far.
+struct ValueUnit
+{
+    const char* text;
+    std::vector<size_t> additions;
+};
+
+std::string documentWithValue (const ValueUnit& unit, int units)
+{
+    return "<r v=\"" + repeated (unit.text, units) + "\"/>";
+}
+
+juce::uint64 allowanceFor (size_t textBytes)
+{
+    return XmlParserGuard::valueCopyingAllowance + XmlParserGuard::valueCopyingPerByte * textBytes;
+}
+
+// The most units whose copying stays within the allowance of their document.
+int unitsWithinAllowance (const ValueUnit& unit)
+{
+    juce::uint64 length = 0, copying = 0;
+
+    for (int units = 0;; ++units)
+    {
+        auto nextLength = length, nextCopying = copying;
+        for (const auto added : unit.additions)
+            if (added > 0)
+            {
+                nextCopying += nextLength;
+                nextLength += added;
+            }
+
+        if (nextCopying > allowanceFor (documentWithValue (unit, 0).size() + std::strlen (unit.text) * static_cast<size_t> (units + 1)))
+            return units;
+
+        length = nextLength;
+        copying = nextCopying;
+    }
+}
+} // namespace
+
+// Up to the allowance and no further, whatever the references and text are; the
+// allowance grows with the text.
+TEST (XmlParserGuard, AcceptsValuesWhoseReadingCopiesNoMoreThanItsAllowance)
+{
+    // clang-format off
+    const ValueUnit units[] {
+        { "&amp;", { 1 } },
+        { "&#233;", { 2 } },
+        { "ab&#x20AC;", { 2, 3 } },
+        { "&#128512;x", { 4, 1 } },
+        { "&#0;&lt;", { 0, 1 } },
+        { "&e;&QUOT;", { 1, 1 } },
+    };
+    // clang-format on
+
+    for (const auto& unit : units)
+    {
+        SCOPED_TRACE (unit.text);
+        const auto one = juce::parseXML (documentWithValue (unit, 1));
+        ASSERT_NE (one, nullptr);
+        ASSERT_EQ (one->getStringAttribute ("v").getNumBytesAsUTF8(), std::accumulate (unit.additions.begin(), unit.additions.end(), size_t { 0 }));
+
+        const auto most = unitsWithinAllowance (unit);
+        EXPECT_TRUE (isSafe (documentWithValue (unit, most)));
+
+        const auto tooMany = documentWithValue (unit, most + 1);
+        EXPECT_FALSE (isSafe (tooMany));
+
+        const auto comment = "<!--" + std::string (documentWithValue (unit, most + 1).size() / 8, 'c') + "-->";
+        EXPECT_TRUE (isSafe (comment + tooMany));
+    }
+}
+
+namespace
+{
+// The guard's verdict on a text in the C locale and in a UTF-8 one, as a
+// Standalone and a host that sets the user's locale would run it.
+std::pair<bool, bool> verdictsInCAndUtf8 (const std::string& text)
+{
+    std::pair<bool, bool> verdicts;
+    {
+        const ScopedLocale c ("C");
+        verdicts.first = isSafe (text);
+    }
+    {
+        const ScopedLocale utf8 (ScopedLocale::utf8());
+        verdicts.second = isSafe (text);
+    }
+    return verdicts;
+}
+
+bool parsesInLocale (const char* locale, const std::string& text)
+{
+    const ScopedLocale scoped (locale);
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))) != nullptr;
+}
+} // namespace
+
+// The parser takes a name character, markup whitespace and an entity name's case
+// from the locale; a character beyond ASCII there is refused, in every locale.
+TEST (XmlParserGuard, DecidesCharactersBeyondAsciiAlikeInEveryLocale)
+{
+    if (ScopedLocale::utf8() == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale on this machine";
+
+    // The parser itself reads a name beyond ASCII in one and not in the other.
+    ASSERT_FALSE (parsesInLocale ("C", "<Pr\xc3\xbc"
+                                       "fung/>"));
+    ASSERT_TRUE (parsesInLocale (ScopedLocale::utf8(), "<Pr\xc3\xbc"
+                                                       "fung/>"));
+
+    // clang-format off
+    struct Case { const char* name; std::string text; bool safe; };
+    const Case cases[] {
+        { "in an element's name", "<Pr\xc3\xbc" "fung/>", false },
+        { "starting an element's name", "<r>< \xc3\xa9/></r>", false },
+        { "in an attribute's name", "<a b\xc3\xa9=\"1\"/>", false },
+        { "starting an attribute's name", "<a \xc3\xa9=\"1\"/>", false },
+        { "ideographic space between attributes", "<a\xe3\x80\x80" "b=\"1\"/>", false },
+        { "ideographic space before the root", "\xe3\x80\x80<a/>", false },
+        { "ideographic space before a value", "<a b=\xe3\x80\x80\"1\"/>", false },
+        { "a long s in an entity's name", "<a>&apo\xc5\xbf;</a>", false },
+        { "first in an entity's name", "<a b=\"&\xc3\xa9;\"/>", false },
+        { "in values", "<a b=\"\xc3\xa9&#233;\" c='\xe3\x80\x80'/>", true },
+        { "in text", "<a>\xe3\x80\x80\xc3\xa9 text<b/>\xe3\x80\x80</a>", true },
+        { "in comments, CDATA and instructions", "<a><!-- \xc3\xa9 --><![CDATA[\xc3\xa9]]><?p \xc3\xa9?></a>", true },
+        { "in an entity's name after its first letters", "<a>&x\xc3\xa9;</a>", true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto [inC, inUtf8] = verdictsInCAndUtf8 (c.text);
+        EXPECT_EQ (inC, c.safe);
+        EXPECT_EQ (inUtf8, c.safe);
+    }
 }
 
 #ifdef QUILLBRAMBLE_XML_PARSER_PROBE

@@ -112,6 +112,14 @@ inline std::vector<Rejected> rejectedBlocks()
         // Each level is a level of recursion in the parser and in the tree code.
         { "nested too deep", document (nested (256)) },
         { "unclosed and nested far too deep", of (repeated ("<a>", 30000)) },
+        // It would look for the missing end through the rest of the text again at every
+        // open element, or at every reference after it.
+        { "close tag without its >", document ("<Parameters><PARAM id=\"nb_head\" value=\"2\"/></Parameters") },
+        { "reference without its semicolon", document ("<Parameters a=\"&\"><PARAM id=\"nb_head\" value=\"2\"/></Parameters>") },
+        // It would read these by the process's locale.
+        { "name beyond ASCII", document ("<Parameters><PARAM id=\"nb_head\" value=\"2\"/><Pr\xc3\xbc"
+                                         "fung/></Parameters>") },
+        { "long s in an entity's name", document ("<Parameters a=\"&apo\xc5\xbf;\"><PARAM id=\"nb_head\" value=\"2\"/></Parameters>") },
     };
 }
 
@@ -165,6 +173,7 @@ inline std::vector<Accepted> acceptedBlocks()
           "<Parameters base64:x=\"-1.AAAA\" t=\"&lt;AB\">@</Parameters>" },
         { "UTF-8 in a value", document ("<Parameters note=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"/>"),
           "<Parameters note=\"&#233;&#8364;&#128512;\">@</Parameters>" },
+        { "UTF-8 in text and comments", document ("<Parameters><!-- \xc3\xa9 -->\xe3\x80\x80\xc3\xa9<PARAM id=\"nb_head\" value=\"2\"/></Parameters>"), nbHeadTwo },
         { "nested as deep as accepted", document (nested (255)),
           "<Parameters>" + repeated ("<a>", 255) + "<a/>" + repeated ("</a>", 255) + "@</Parameters>" },
     };
