@@ -39,10 +39,11 @@ Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> 
 int Quillbramble::ringSlotsFor (int sampleRate) noexcept
 {
     // Below 2 Hz the ring cannot hold the minimum distance of 10 slots (at 0 Hz there
-    // is no ring at all), and past about 268 MHz its slot count overflows an int.
+    // is no ring at all), and past about 134 MHz a slot plus a distance, as a frozen
+    // pointer's write index is formed, overflows an int.
     const auto slots = static_cast<double> (ringSeconds * static_cast<float> (sampleRate));
 
-    if (sampleRate < minimumSampleRate || slots > std::numeric_limits<int>::max())
+    if (sampleRate < minimumSampleRate || slots > std::numeric_limits<int>::max() / 2)
         return 0;
 
     return static_cast<int> (slots);
@@ -74,12 +75,12 @@ void Quillbramble::updateParameters (Parameters p)
     const auto f = static_cast<float> (sampleRate);
     auto h = (f / 1000.0f) * (p.bufferSize * 1000.0f);
     h = std::min (h, static_cast<float> (capacity - 1));
-    h = std::max (h, static_cast<float> (minimumDistance));
+    h = h >= minimumDistance ? h : static_cast<float> (minimumDistance); // a NaN too, before it meets an int
     const auto n = static_cast<int> (h);
 
     // While frozen the write index is re-anchored on every block, n slots ahead of
-    // the stopped read pointer.
-    if (p.freeze)
+    // the stopped read pointer. A ring that could not be allocated has no slots.
+    if (p.freeze && capacity > 0)
     {
         windowLength = h;
         ring.setWriteIndex ((static_cast<int> (readPointer) + n) % capacity);
@@ -96,8 +97,9 @@ void Quillbramble::updateParameters (Parameters p)
     offsetSamples = static_cast<float> (capacity) * smoothedOffset;
     heads.setPlacement (offsetSamples, capacity);
 
-    // Clamped so that the head loop always stays inside the four heads.
-    activeHeads = std::clamp (static_cast<int> (p.headCount), 1, 4);
+    // Clamped so that the head loop always stays inside the four heads, before the
+    // conversion, which a NaN or a count past an int's range would not survive.
+    activeHeads = static_cast<int> (p.headCount >= 1.0f ? std::min (p.headCount, 4.0f) : 1.0f);
     chooseRuns();
 
     heads.setSpeeds (p.readSpeed, p.headRatio);

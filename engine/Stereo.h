@@ -22,9 +22,10 @@ public:
 #if QUILLBRAMBLE_SSE2
     Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f))
     {}
-    // A frame as one 64-bit load and store, for the one-frame path.
+    // A frame as one 64-bit load and store, for the one-frame path, through the
+    // integer forms, whose pointer may alias the floats (a double's may not).
     explicit Stereo (std::array<float, 2> pair) noexcept
-        : lanes (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair.data()))))
+        : lanes (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pair.data()))))
     {}
 
     float left() const noexcept { return _mm_cvtss_f32 (lanes); }
@@ -33,7 +34,7 @@ public:
     std::array<float, 2> toArray() const noexcept
     {
         std::array<float, 2> pair;
-        _mm_store_sd (reinterpret_cast<double*> (pair.data()), _mm_castps_pd (lanes));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (pair.data()), _mm_castps_si128 (lanes));
         return pair;
     }
 

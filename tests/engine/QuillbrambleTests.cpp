@@ -583,15 +583,49 @@ TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
     }
 }
 
+// A record the processor never gives, as a caller of the engine alone might: a value
+// that is not a number or lies past an int's range is clamped before it is converted
+// (UBSan holds the conversions), and a frozen record finds the ring's slots to anchor
+// the write index in.
+TEST (Engine, ClampsARecordsCountAndDistanceBeforeConvertingThem)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float headCount, bufferSize;
+        int heads, distance;
+    };
+    // clang-format off
+    for (const auto c : { Case { nan, nan, 1, 10 },          Case { inf, inf, 4, 352798 },
+                          Case { -inf, -inf, 1, 10 },        Case { 3.0e9f, 1.0e30f, 4, 352798 },
+                          Case { -3.0e9f, -1.0f, 1, 10 },    Case { 0.5f, 0.0001f, 1, 10 },
+                          Case { 3.9f, 1.0f, 3, 44100 } })
+    // clang-format on
+    {
+        SCOPED_TRACE (testing::Message() << c.headCount << " heads, " << c.bufferSize << " s");
+        auto p = defaults();
+        p.freeze = true;
+        p.headCount = c.headCount;
+        p.bufferSize = c.bufferSize;
+        Engine e (p);
+        EXPECT_EQ (QuillbrambleProbe::activeHeads (e.engine), c.heads);
+        EXPECT_EQ (QuillbrambleProbe::targetDistance (e.engine), c.distance);
+        const auto out = e.run (10, { 0.25f, -0.25f }, Path::block);
+        EXPECT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1]));
+    }
+}
+
 TEST (Engine, RingSlotsAreEightSecondsOfARateOrNone)
 {
-    // 268435424 is 2^28 - 32, exact in single precision; 2^28 slots would be 2^31.
+    // 134217720 is 2^27 - 8, exact in single precision; at 2^27 Hz a slot plus a
+    // distance would reach 2^31.
     struct Case
     {
         int rate, slots;
     };
     for (const auto c : { Case { 44100, 352800 }, Case { 48000, 384000 }, Case { 2, 16 },
-                          Case { 268435424, 2147483392 }, Case { 268435456, 0 }, Case { 1, 0 }, Case { 0, 0 },
+                          Case { 134217720, 1073741760 }, Case { 134217728, 0 }, Case { 268435424, 0 }, Case { 1, 0 }, Case { 0, 0 },
                           Case { -48000, 0 }, Case { std::numeric_limits<int>::max(), 0 } })
         EXPECT_EQ (Quillbramble::ringSlotsFor (c.rate), c.slots) << c.rate << " Hz";
 }

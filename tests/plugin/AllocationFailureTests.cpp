@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 constexpr int blockSize = 512;
@@ -50,4 +52,24 @@ TEST (AllocationFailure, APrepareWithoutMemoryForItsRingGivesSilenceUntilOneSucc
     const auto after = processNoise (processor, random);
     EXPECT_TRUE (after.sounds);
     EXPECT_TRUE (after.clean);
+}
+
+// An engine whose ring the memory could not hold at construction has no slots: a frozen
+// record, which anchors the write index in the ring, finds none to anchor it in, as it
+// is applied by the constructor and afterwards, and the engine stays without a ring.
+TEST (AllocationFailure, AnEngineWithoutARingTakesAFrozenRecord)
+{
+    // clang-format off
+    const ostra::Quillbramble::Parameters frozen { .freeze = true, .dryWet = 0.5f, .bufferSize = 1.0f, .readSpeed = 0.0f,
+                                                   .feedback = 1.0f, .headCount = 1.0f, .headRatio = 1.0f, .readOffset = 0.0f };
+    // clang-format on
+    std::optional<ostra::Quillbramble> engine;
+    {
+        const AllocationFailure shortOfMemory (1 << 20);
+        engine.emplace (frozen, std::make_shared<ostra::ExchangeBuffer>());
+    }
+
+    ASSERT_FALSE (engine->hasRing());
+    engine->updateParameters (frozen);
+    EXPECT_FALSE (engine->hasRing());
 }
