@@ -127,33 +127,25 @@ bool Quillbramble::useInstructionSet (InstructionSet set)
 void Quillbramble::chooseRuns() noexcept
 {
     using Runs = std::array<Run, 4>;
-    using Frames = std::array<Frame, 4>;
     static constexpr Runs playingRuns { &runFor<1, false>, &runFor<2, false>, &runFor<3, false>, &runFor<4, false> };
     static constexpr Runs frozenRuns { &runFor<1, true>, &runFor<2, true>, &runFor<3, true>, &runFor<4, true> };
-    static constexpr Frames playingFrames { &frameFor<1, false>, &frameFor<2, false>, &frameFor<3, false>, &frameFor<4, false> };
-    static constexpr Frames frozenFrames { &frameFor<1, true>, &frameFor<2, true>, &frameFor<3, true>, &frameFor<4, true> };
     const auto playedHeads = static_cast<size_t> (activeHeads - 1);
     runFrames = (parameters.freeze ? frozenRuns : playingRuns)[playedHeads];
-    processFrame = (parameters.freeze ? frozenFrames : playingFrames)[playedHeads];
 
 #if QUILLBRAMBLE_AVX2
     static constexpr Runs playingAvx2 { &runForAvx2<1, false>, &runForAvx2<2, false>, &runForAvx2<3, false>, &runForAvx2<4, false> };
     static constexpr Runs frozenAvx2 { &runForAvx2<1, true>, &runForAvx2<2, true>, &runForAvx2<3, true>, &runForAvx2<4, true> };
-    static constexpr Frames playingFramesAvx2 { &frameForAvx2<1, false>, &frameForAvx2<2, false>, &frameForAvx2<3, false>, &frameForAvx2<4, false> };
-    static constexpr Frames frozenFramesAvx2 { &frameForAvx2<1, true>, &frameForAvx2<2, true>, &frameForAvx2<3, true>, &frameForAvx2<4, true> };
     if (instructionSet == InstructionSet::avx2)
-    {
         runFrames = (parameters.freeze ? frozenAvx2 : playingAvx2)[playedHeads];
-        processFrame = (parameters.freeze ? frozenFramesAvx2 : playingFramesAvx2)[playedHeads];
-    }
 #endif
 }
 
+// A block of one frame: the one path that the block loops keep exact.
 std::array<float, 2> Quillbramble::processStereo (std::array<float, 2> input)
 {
-    publishIfDue();
-    --framesToPublish;
-    return processFrame (*this, input);
+    std::array<float, 2> output;
+    process (&input[0], &input[1], &output[0], &output[1], 1);
+    return output;
 }
 
 // The block is cut where a publication falls, so that the runs between need no test
@@ -268,26 +260,10 @@ QUILLBRAMBLE_ALWAYS_INLINE void Quillbramble::runSettled (Motion& motion, const 
     motion = m;
 }
 
-// The frame path's run of one: the same frame, without a loop to set up.
-template <int headCount, bool frozen, bool avx2>
-QUILLBRAMBLE_ALWAYS_INLINE std::array<float, 2> Quillbramble::runOne (Quillbramble& e, std::array<float, 2> input) noexcept
-{
-    auto m = e.motion();
-    const auto out = e.frame<headCount, frozen, avx2> (m, Stereo (input));
-    e.setMotion (m);
-    return out.toArray();
-}
-
 template <int headCount, bool frozen>
 void Quillbramble::runFor (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
 {
     run<headCount, frozen, false> (e, inputLeft, inputRight, outputLeft, outputRight, frames);
-}
-
-template <int headCount, bool frozen>
-std::array<float, 2> Quillbramble::frameFor (Quillbramble& e, std::array<float, 2> input) noexcept
-{
-    return runOne<headCount, frozen, false> (e, input);
 }
 
 #if QUILLBRAMBLE_AVX2
@@ -295,12 +271,6 @@ template <int headCount, bool frozen>
 void Quillbramble::runForAvx2 (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
 {
     run<headCount, frozen, true> (e, inputLeft, inputRight, outputLeft, outputRight, frames);
-}
-
-template <int headCount, bool frozen>
-std::array<float, 2> Quillbramble::frameForAvx2 (Quillbramble& e, std::array<float, 2> input) noexcept
-{
-    return runOne<headCount, frozen, true> (e, input);
 }
 #endif
 

@@ -43,12 +43,12 @@ public:
     void updateParameters (Parameters);
 
     // One frame in, one frame out, with the record applied last (the constructor
-    // applies the first; its head count is clamped to 1 to 4).
+    // applies the first; its head count is clamped to 1 to 4): a block of one frame.
     std::array<float, 2> processStereo (std::array<float, 2> input);
 
-    // `frames` frames from the input arrays into the output arrays, exactly as that
-    // many calls of processStereo would give them. An output may be the same array as
-    // its input, so that a host's buffer is processed in place.
+    // `frames` frames from the input arrays into the output arrays, the same however
+    // the frames are cut into blocks. An output may be the same array as its input, so
+    // that a host's buffer is processed in place.
     void process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames);
 
     // Runs the following frames with `set`, or returns false, changing nothing, where
@@ -73,15 +73,12 @@ private:
         HeadBank::Positions headPositions;
     };
 
-    // A run of frames with no publication due inside it, and a single frame, for a
-    // head count and a freeze that stay as they are for the whole block; `avx2`, built
-    // for AVX2 by the entry points of that name.
+    // A run of frames with no publication due inside it, for a head count and a freeze
+    // that stay as they are for the whole block; `avx2`, built for AVX2 by the entry
+    // points of that name.
     using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
-    using Frame = std::array<float, 2> (*) (Quillbramble&, std::array<float, 2>);
     template <int headCount, bool frozen, bool avx2>
     static void run (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-    template <int headCount, bool frozen, bool avx2>
-    static std::array<float, 2> runOne (Quillbramble&, std::array<float, 2> input) noexcept;
     template <int headCount, bool frozen, bool avx2>
     Stereo frame (Motion&, Stereo input) noexcept;
     template <int headCount, bool frozen, bool avx2, bool settled = false>
@@ -99,13 +96,9 @@ private:
 
     template <int headCount, bool frozen>
     static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-    template <int headCount, bool frozen>
-    static std::array<float, 2> frameFor (Quillbramble&, std::array<float, 2> input) noexcept;
 #if QUILLBRAMBLE_AVX2
     template <int headCount, bool frozen>
     QUILLBRAMBLE_AVX2_ENTRY static void runForAvx2 (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-    template <int headCount, bool frozen>
-    QUILLBRAMBLE_AVX2_ENTRY static std::array<float, 2> frameForAvx2 (Quillbramble&, std::array<float, 2> input) noexcept;
 #endif
     void chooseRuns() noexcept;
 
@@ -139,7 +132,6 @@ private:
 
     // Derived once per block from `parameters`.
     Run runFrames = nullptr;
-    Frame processFrame = nullptr;
     Stereo dryGain;
     Stereo wetGain;
     Stereo feedback;

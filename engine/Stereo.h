@@ -22,21 +22,9 @@ public:
 #if QUILLBRAMBLE_SSE2
     Stereo (float left, float right) noexcept : lanes (_mm_setr_ps (left, right, 0.0f, 0.0f))
     {}
-    // A frame as one 64-bit load and store, for the one-frame path, through the
-    // integer forms, whose pointer may alias the floats (a double's may not).
-    explicit Stereo (std::array<float, 2> pair) noexcept
-        : lanes (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pair.data()))))
-    {}
 
     float left() const noexcept { return _mm_cvtss_f32 (lanes); }
     float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (lanes, lanes, 1)); }
-
-    std::array<float, 2> toArray() const noexcept
-    {
-        std::array<float, 2> pair;
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (pair.data()), _mm_castps_si128 (lanes));
-        return pair;
-    }
 
     explicit Stereo (__m128 v) noexcept : lanes (v) {}
 
@@ -89,18 +77,9 @@ private:
 #elif QUILLBRAMBLE_NEON
     Stereo (float left, float right) noexcept : lanes (vset_lane_f32 (right, vdup_n_f32 (left), 1))
     {}
-    // A frame as one 64-bit load and store, for the one-frame path.
-    explicit Stereo (std::array<float, 2> pair) noexcept : lanes (vld1_f32 (pair.data())) {}
 
     float left() const noexcept { return vget_lane_f32 (lanes, 0); }
     float right() const noexcept { return vget_lane_f32 (lanes, 1); }
-
-    std::array<float, 2> toArray() const noexcept
-    {
-        std::array<float, 2> pair;
-        vst1_f32 (pair.data(), lanes);
-        return pair;
-    }
 
     explicit Stereo (float32x2_t v) noexcept : lanes (v) {}
     float32x2_t vector() const noexcept { return lanes; }
@@ -151,12 +130,10 @@ private:
 #else
     Stereo (float left, float right) noexcept : values { left, right }
     {}
-    explicit Stereo (std::array<float, 2> pair) noexcept : values (pair) {}
 
     // clang-format off
     float left() const noexcept                     { return values[0]; }
     float right() const noexcept                    { return values[1]; }
-    std::array<float, 2> toArray() const noexcept   { return values; }
 
     static Stereo load (const float* left, const float* right) noexcept  { return { *left, *right }; }
     void store (float* left, float* right) const noexcept                { *left = values[0]; *right = values[1]; }

@@ -558,9 +558,9 @@ TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
     for (const auto x : any)
     {
         SCOPED_TRACE (x);
-        const auto kept = Stereo (x, -x).finiteOrZero().toArray();
-        EXPECT_EQ (bits (kept[0]), bits (std::isfinite (x) ? x : 0.0f));
-        EXPECT_EQ (bits (kept[1]), bits (std::isfinite (x) ? -x : 0.0f));
+        const auto kept = Stereo (x, -x).finiteOrZero();
+        EXPECT_EQ (bits (kept.left()), bits (std::isfinite (x) ? x : 0.0f));
+        EXPECT_EQ (bits (kept.right()), bits (std::isfinite (x) ? -x : 0.0f));
 
         if (! std::isnan (x))
         {
@@ -577,9 +577,6 @@ TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
         Stereo::load (&in[0], &in[1]).store (&left, &right);
         EXPECT_EQ (bits (left), bits (x));
         EXPECT_EQ (bits (right), bits (-x));
-        const auto pair = Stereo (std::array<float, 2> { -x, x }).toArray();
-        EXPECT_EQ (bits (pair[0]), bits (-x));
-        EXPECT_EQ (bits (pair[1]), bits (x));
     }
 }
 
