@@ -19,6 +19,7 @@ class QuillbrambleProcessor;
 class QuillbrambleEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
+    // Every operation: the message thread.
     explicit QuillbrambleEditor (QuillbrambleProcessor&);
     ~QuillbrambleEditor() override;
 

@@ -25,34 +25,39 @@ public:
         float dryWet, bufferSize, readSpeed, feedback, headCount, headRatio, readOffset;
     };
 
+    // The thread that owns the engine: the processor's constructor, on a host thread.
     Quillbramble (Parameters, std::shared_ptr<ExchangeBuffer>);
 
     // Sizes and clears the ring for a new rate. A rate the ring cannot be built for,
     // or whose ring the memory cannot hold, leaves everything as it was and gives false.
+    // A host thread, while the audio thread is stopped (it allocates).
     bool prepare (int sampleRate);
 
     // The frames the ring is built with at a rate (eight seconds' worth), or 0 for a
-    // rate prepare ignores whatever the memory.
+    // rate prepare ignores whatever the memory. Any thread.
     static int ringSlotsFor (int sampleRate) noexcept;
 
     // False where even the constructor's ring could not be allocated: then no frame
-    // may be processed.
+    // may be processed. The thread that owns the engine.
     bool hasRing() const noexcept { return ring.getCapacity() > 0; }
 
-    // Applies a record; called once per block, before its frames.
+    // Applies a record; called once per block, before its frames. The audio thread,
+    // and the thread that prepares, after prepare.
     void updateParameters (Parameters);
 
     // One frame in, one frame out, with the record applied last (the constructor
     // applies the first; its head count is clamped to 1 to 4): a block of one frame.
+    // The audio thread.
     std::array<float, 2> processStereo (std::array<float, 2> input);
 
     // `frames` frames from the input arrays into the output arrays, the same however
     // the frames are cut into blocks. An output may be the same array as its input, so
-    // that a host's buffer is processed in place.
+    // that a host's buffer is processed in place. The audio thread.
     void process (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames);
 
     // Runs the following frames with `set`, or returns false, changing nothing, where
     // this build or this machine has no such code. Every set gives the same output.
+    // Tests and benchmarks, on the thread that runs the engine, between blocks.
     bool useInstructionSet (InstructionSet set);
     InstructionSet getInstructionSet() const noexcept { return instructionSet; }
 

@@ -15,38 +15,51 @@
 class QuillbrambleProcessor : public juce::AudioProcessor
 {
 public:
+    // Which thread calls each operation. The host's threads other than the audio
+    // thread are "a host thread"; the message thread is the editor's.
+
+    // A host thread (the binding's factory).
     QuillbrambleProcessor();
     ~QuillbrambleProcessor() override;
 
+    // Any thread.
     const juce::String getName() const override;
 
+    // A host thread, while the audio thread is stopped.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     // False after a prepare at a rate it can run at whose ring the memory could not
-    // hold: blocks are then silence until a prepare succeeds.
+    // hold: blocks are then silence until a prepare succeeds. Any thread.
     bool isReadyToPlay() const noexcept;
+    // A host thread, while the audio thread is stopped.
     void releaseResources() override;
 
+    // The audio thread.
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
+    // Any thread.
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
 
     // Defined with the editor (editor/PluginEditor.cpp): this side does not include it.
+    // The message thread; hasEditor, any thread.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    // A host thread.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // A host thread (the tree takes its own lock for the copy).
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A host thread, while the audio thread is stopped.
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     juce::AudioProcessorValueTreeState valueTreeState;
