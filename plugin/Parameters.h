@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/Quillbramble.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <cstddef>
 
 // The seven parameters in one place: their ids, their ranges and defaults in the
-// host's order, the editor ring that carries each, and the layout the processor's
-// tree is built from.
+// host's order, the field of the engine's record each fills, the editor ring that
+// carries each, and the layout the processor's tree is built from.
 namespace parameters
 {
 namespace id
@@ -43,17 +45,20 @@ struct Definition
     float defaultValue;
     // The editor's ring that controls it: 1, the outermost control, to 7.
     int ring;
+    // Where each block hands its plain value to the engine.
+    float ostra::Quillbramble::Parameters::*engineField;
 };
 
 // clang-format off
+using Record = ostra::Quillbramble::Parameters;
 inline constexpr std::array<Definition, count> table { {
-    { id::dryWet,     "Dry-Wet",       0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f, 7 },
-    { id::readSpeed,  "Read Speed",   -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f, 3 },
-    { id::bufferSize, "Buffer Size",   0.0001f, 3.9f, 0.0001f,   0.3f,  false, 1.0f, 2 },
-    { id::feedback,   "Feedback",      0.0f,    1.0f, 0.00001f,  0.5f,  false, 0.3f, 4 },
-    { id::readOffset, "Heads Offset", -1.0f,    1.0f, 0.00001f,  1.0f,  false, 0.0f, 1 },
-    { id::headRatio,  "Head Ratio",   -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f, 5 },
-    { id::headCount,  "Head Number",   1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f, 6 },
+    { id::dryWet,     "Dry-Wet",       0.0f,    1.0f, 0.01f,     1.0f,  false, 1.0f, 7, &Record::dryWet },
+    { id::readSpeed,  "Read Speed",   -4.0f,    4.0f, 0.000001f, 0.75f, true,  1.0f, 3, &Record::readSpeed },
+    { id::bufferSize, "Buffer Size",   0.0001f, 3.9f, 0.0001f,   0.3f,  false, 1.0f, 2, &Record::bufferSize },
+    { id::feedback,   "Feedback",      0.0f,    1.0f, 0.00001f,  0.5f,  false, 0.3f, 4, &Record::feedback },
+    { id::readOffset, "Heads Offset", -1.0f,    1.0f, 0.00001f,  1.0f,  false, 0.0f, 1, &Record::readOffset },
+    { id::headRatio,  "Head Ratio",   -4.0f,    4.0f, 0.0001f,   0.75f, true,  1.0f, 5, &Record::headRatio },
+    { id::headCount,  "Head Number",   1.0f,    4.0f, 1.0f,      1.0f,  false, 1.0f, 6, &Record::headCount },
 } };
 // clang-format on
 

@@ -89,24 +89,16 @@ QuillbrambleProcessor::RawValues QuillbrambleProcessor::findRawValues (const juc
 // block ran with.
 ostra::Quillbramble::Parameters QuillbrambleProcessor::readParameters (const ostra::Quillbramble::Parameters& previous) const noexcept
 {
-    const auto read = [this] (parameters::Index index, float fallback) { return finiteOr (rawValues[index]->load(), fallback); };
+    auto record = previous;
 
-    const auto dryWet = read (parameters::dryWet, previous.dryWet);
-    const auto bufferSize = read (parameters::bufferSize, previous.bufferSize);
-    const auto readSpeed = read (parameters::readSpeed, previous.readSpeed);
-    const auto feedback = read (parameters::feedback, previous.feedback);
-    const auto headRatio = read (parameters::headRatio, previous.headRatio);
-    const auto headCount = read (parameters::headCount, previous.headCount);
-    const auto readOffset = read (parameters::readOffset, previous.readOffset);
+    for (size_t i = 0; i < parameters::count; ++i)
+    {
+        const auto field = parameters::table[i].engineField;
+        record.*field = finiteOr (rawValues[i]->load(), previous.*field);
+    }
 
-    return { .freeze = feedback >= 1.0f,
-             .dryWet = dryWet,
-             .bufferSize = bufferSize,
-             .readSpeed = readSpeed,
-             .feedback = feedback,
-             .headCount = headCount,
-             .headRatio = headRatio,
-             .readOffset = readOffset };
+    record.freeze = record.feedback >= 1.0f;
+    return record;
 }
 
 void QuillbrambleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
