@@ -3,6 +3,7 @@
 function (quillbramble_add_engine variant)
     add_library (${variant} STATIC
         ${PROJECT_SOURCE_DIR}/engine/Quillbramble.cpp
+        ${PROJECT_SOURCE_DIR}/engine/QuillbrambleLoops.cpp
         ${PROJECT_SOURCE_DIR}/engine/RingBuffer.cpp
         ${PROJECT_SOURCE_DIR}/engine/InstructionSet.cpp)
 
