@@ -12,7 +12,7 @@ source "$root/scripts/sanitizer-options.sh"
 cd "$root"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
-# failed to start, which would leave reports unmatched; true when there are any. Four
+# failed to start, which would leave reports unmatched; true when there are any. Five
 # assertions are allowed, each only where it is the framework's own:
 # - NormalisableRange's check on a normalised value the host sends fires on a NaN
 #   before the parameter can ignore it: in the tests that send one;
@@ -24,7 +24,12 @@ cd "$root"
 #   the test of such blocks sends on purpose (the wrapper then grows its buffer);
 # - JUCE's image checks that an image it is asked to draw into has pixels, which the
 #   test of an image whose memory cannot be had makes on purpose (the editor's panel
-#   then paints directly).
+#   then paints directly);
+# - JUCE's LV2 wrapper gives its event loop back to its own message thread when the
+#   host closes the UI, so the instance the host frees next shuts the framework down
+#   on the host's thread, where a mouse update left by the UI's last resize may still
+#   be pending for that message thread (seen in about one run in five), whose check
+#   then fires: in the LV2 UI tests.
 findings() {
     awk '
         /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
@@ -36,6 +41,8 @@ findings() {
             if ($0 ~ /JUCE Assertion failure in juce_LV2_Client.cpp/ && test ~ /^Formats\/HostedPluginTest\.PlaysBlocksLongerThan.*\/LV2$/)
                 next
             if ($0 ~ /JUCE Assertion failure in juce_Image.cpp/ && test ~ /^BoundedImageCache\.PaintsDirectlyWhenTheMemoryOfItsImageCannotBeHad$/)
+                next
+            if ($0 ~ /JUCE Assertion failure in juce_AsyncUpdater.cpp/ && test ~ /^Lv2Ui\./)
                 next
             print FILENAME ":" FNR ": " test ": " $0
             found = 1
