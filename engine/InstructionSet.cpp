@@ -1,6 +1,7 @@
 #include "engine/InstructionSet.h"
 
-#include "engine/Simd.h"
+#include "engine/BuildInstructionSets.h"
+#include "engine/runs/InstructionSetRuns.h"
 
 namespace ostra
 {
@@ -8,18 +9,18 @@ namespace
 {
 std::vector<InstructionSet> detect()
 {
-#if QUILLBRAMBLE_SSE2
-    std::vector<InstructionSet> sets { InstructionSet::sse2 };
-#if QUILLBRAMBLE_AVX2
+    std::vector<InstructionSet> sets { InstructionSet::scalar };
+#if QUILLBRAMBLE_WITH_SSE2
+    sets.push_back (InstructionSet::sse2);
+#endif
+#if QUILLBRAMBLE_WITH_AVX2
     if (__builtin_cpu_supports ("avx2"))
         sets.push_back (InstructionSet::avx2);
 #endif
-    return sets;
-#elif QUILLBRAMBLE_NEON
-    return { InstructionSet::neon };
-#else
-    return { InstructionSet::scalar };
+#if QUILLBRAMBLE_WITH_NEON
+    sets.push_back (InstructionSet::neon);
 #endif
+    return sets;
 }
 } // namespace
 
@@ -32,5 +33,27 @@ const std::vector<InstructionSet>& availableInstructionSets()
 InstructionSet bestInstructionSet()
 {
     return availableInstructionSets().back();
+}
+
+// Only sets the build has are ever asked for: the engine takes one from the list above.
+const FrameRuns& runsFor (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+#if QUILLBRAMBLE_WITH_SSE2
+        case InstructionSet::sse2:
+            return sse2Runs;
+#endif
+#if QUILLBRAMBLE_WITH_AVX2
+        case InstructionSet::avx2:
+            return avx2Runs;
+#endif
+#if QUILLBRAMBLE_WITH_NEON
+        case InstructionSet::neon:
+            return neonRuns;
+#endif
+        default:
+            return scalarRuns;
+    }
 }
 } // namespace ostra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FrameRuns.h"
+
 #include <vector>
 
 namespace ostra
@@ -8,7 +10,7 @@ namespace ostra
 // an engine takes the best the machine has, found once per process.
 enum class InstructionSet
 {
-    scalar, // one value at a time: every machine, in a build without the vector code
+    scalar, // one value at a time: every machine
     sse2, // every x86-64 machine
     avx2, // x86-64 machines that have it
     neon, // every 64-bit Arm machine
@@ -19,4 +21,7 @@ const std::vector<InstructionSet>& availableInstructionSets();
 
 // The last of them.
 InstructionSet bestInstructionSet();
+
+// The whole-block loops of one of them.
+const FrameRuns& runsFor (InstructionSet) noexcept;
 } // namespace ostra

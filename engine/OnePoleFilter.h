@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Stereo.h"
+#include "engine/StereoLanes.h"
 
 #include <array>
 
@@ -21,7 +22,7 @@ struct OnePoleFilter
     {
         sampleRate = rate;
         coefficient = Stereo (coefficientFor (cutoff[0], rate), coefficientFor (cutoff[1], rate));
-        complement = Stereo (1.0f) - coefficient;
+        complement = Stereo (1.0f - coefficient.left(), 1.0f - coefficient.right());
     }
 
     // The low-pass memory is the caller's, for a run of frames that keeps it in a
@@ -29,9 +30,10 @@ struct OnePoleFilter
     // infinity would leave the memory infinite for good, and the high-pass NaN: the
     // memory saturates at the largest float instead, from which it decays as from
     // any other, and an infinite input less a finite memory is never NaN.
-    Stereo highPass (Stereo input, Stereo& memory) const noexcept
+    template <class Ops>
+    StereoLanes<Ops> highPass (StereoLanes<Ops> input, StereoLanes<Ops>& memory) const noexcept
     {
-        memory = (coefficient * input + complement * memory).bounded();
+        memory = (StereoLanes<Ops> (coefficient) * input + StereoLanes<Ops> (complement) * memory).bounded();
         return input - memory;
     }
 

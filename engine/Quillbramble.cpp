@@ -15,7 +15,6 @@ namespace
 constexpr float ringSeconds = 8.0f;
 constexpr float startSeconds = 2.0f;
 constexpr int minimumDistance = 10;
-constexpr int bandHalfWidth = 200;
 }
 
 Quillbramble::Quillbramble (Parameters initial, std::shared_ptr<ExchangeBuffer> buffer)
@@ -50,7 +49,7 @@ bool Quillbramble::prepare (int newSampleRate)
     sampleRate = newSampleRate;
     const auto start = static_cast<int> (startSeconds * f);
     ring.setWriteIndex (start);
-    windowLength = static_cast<float> (start);
+    motion.windowLength = static_cast<float> (start);
     heads.setPlacement (offsetSamples, ring.getCapacity());
 
     feedbackFilters.setSampleRate (f);
@@ -72,15 +71,12 @@ void Quillbramble::updateParameters (Parameters p)
     // the stopped read pointer. A ring that could not be allocated has no slots.
     if (p.freeze && capacity > 0)
     {
-        windowLength = h;
-        ring.setWriteIndex ((static_cast<int> (readPointer) + n) % capacity);
+        motion.windowLength = h;
+        ring.setWriteIndex ((static_cast<int> (motion.readPointer) + n) % capacity);
     }
 
-    seeking = true;
+    motion.seeking = true;
     targetDistance = n;
-    targetLength = static_cast<float> (n);
-    bandLow = static_cast<float> (n - bandHalfWidth);
-    bandHigh = static_cast<float> (n + bandHalfWidth);
 
     // Smoothed once per block, so the glide time depends on the block size.
     smoothedOffset = static_cast<float> ((1.0 - 0.95f) * p.readOffset + 0.95f * smoothedOffset);
@@ -109,8 +105,15 @@ bool Quillbramble::useInstructionSet (InstructionSet set)
         return false;
 
     instructionSet = set;
+    runs = &runsFor (set);
     chooseRuns();
     return true;
+}
+
+// The loops for the head count and the freeze, built for the instruction set.
+void Quillbramble::chooseRuns() noexcept
+{
+    runFrames = (parameters.freeze ? runs->frozen : runs->playing)[static_cast<size_t> (activeHeads - 1)];
 }
 
 // A block of one frame: the one path that the block loops keep exact.
@@ -153,13 +156,13 @@ void Quillbramble::publish() noexcept
         auto& v = exchangeBuffer->values;
         v.feedback = parameters.feedback;
         v.dryWet = parameters.dryWet;
-        v.startPosition = readPointer / capacity;
+        v.startPosition = motion.readPointer / capacity;
         v.loopFraction = static_cast<float> (targetDistance) / capacity;
         v.endPosition = static_cast<float> (ring.getWriteIndex()) / capacity;
         v.readSpeed = parameters.readSpeed;
         v.headRatio = parameters.headRatio;
         v.headCount = parameters.headCount;
-        v.headPhase = heads.position (0) / windowLength;
+        v.headPhase = heads.position (0) / motion.windowLength;
         v.readOffset = parameters.readOffset;
         exchangeBuffer->mutex.unlock();
     }

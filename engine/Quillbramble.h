@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExchangeBuffer.h"
+#include "engine/FrameRuns.h"
 #include "engine/HeadBank.h"
 #include "engine/InstructionSet.h"
 #include "engine/OnePoleFilter.h"
@@ -66,66 +67,33 @@ public:
 
 private:
     friend struct QuillbrambleProbe;
+    template <class Ops>
+    friend struct FrameLoop;
 
-    // What changes from frame to frame. A run of frames keeps it in locals, where it
-    // can live in registers, and stores it back once at the end.
+    // The read pointer's state from frame to frame. A run of frames copies it into
+    // locals, where it can live in registers, and back once at the end.
     struct Motion
     {
-        float readPointer, pointerSpeed, windowLength;
-        bool seeking, hasLeftBand;
-        std::ptrdiff_t writeIndex;
-        Stereo filterMemory;
-        HeadBank::Positions headPositions;
+        float readPointer = 0.0f;
+        float pointerSpeed = 1.0f;
+        float windowLength = 88200.0f;
+        bool seeking = true;
+        bool hasLeftBand = false;
     };
 
-    // A run of frames with no publication due inside it, for a head count and a freeze
-    // that stay as they are for the whole block; `avx2`, built for AVX2 by the entry
-    // points of that name.
-    using Run = void (*) (Quillbramble&, const float*, const float*, float*, float*, int);
-    template <int headCount, bool frozen, bool avx2>
-    static void run (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-    template <int headCount, bool frozen, bool avx2>
-    Stereo frame (Motion&, Stereo input) noexcept;
-    template <int headCount, bool frozen, bool avx2, bool settled = false>
-    Stereo play (Motion&, Stereo input) noexcept;
-    std::ptrdiff_t settledFrames (const Motion&, std::ptrdiff_t frames) const noexcept;
-    static float nextPowerOfTwo (float) noexcept;
-    template <int headCount, bool avx2>
-    void runSettled (Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
-    template <int headCount>
-    QUILLBRAMBLE_NOINLINE static void settledRunFor (Quillbramble&, Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
-#if QUILLBRAMBLE_AVX2
-    template <int headCount>
-    QUILLBRAMBLE_AVX2_ENTRY QUILLBRAMBLE_NOINLINE static void settledRunForAvx2 (Quillbramble&, Motion&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept;
-#endif
+    static constexpr int bandHalfWidth = 200;
 
-    template <int headCount, bool frozen>
-    static void runFor (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-#if QUILLBRAMBLE_AVX2
-    template <int headCount, bool frozen>
-    QUILLBRAMBLE_AVX2_ENTRY static void runForAvx2 (Quillbramble&, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept;
-#endif
     void chooseRuns() noexcept;
 
-    Motion motion() const noexcept;
-    void setMotion (const Motion&) noexcept;
     void publishIfDue() noexcept;
     void publish() noexcept;
-    bool inBand (float distance) const noexcept;
-    void moveReadPointer (Motion&) const noexcept;
-    double speedTarget (float distance, bool isSeeking) const noexcept;
-    void wrapReadPointer (Motion&) const noexcept;
 
     HeadBank heads;
     int activeHeads = 1;
     int sampleRate = 44100;
     RingBuffer ring { 8 * 44100 };
-    float readPointer = 0.0f;
-    float pointerSpeed = 1.0f;
+    Motion motion;
     int targetDistance = 10;
-    float windowLength = 88200.0f;
-    bool seeking = true;
-    bool hasLeftBand = false;
     float smoothedOffset = 0.0f;
     float offsetSamples = 0.0f;
     int framesToPublish = publishInterval; // frames that may run before the next attempt
@@ -134,14 +102,12 @@ private:
     Parameters parameters;
 
     InstructionSet instructionSet = bestInstructionSet();
+    const FrameRuns* runs = &runsFor (instructionSet);
 
     // Derived once per block from `parameters`.
-    Run runFrames = nullptr;
+    FrameRuns::Run runFrames = nullptr;
     Stereo dryGain;
     Stereo wetGain;
     Stereo feedback;
-    float targetLength = 0.0f;
-    float bandLow = 0.0f;
-    float bandHigh = 0.0f;
 };
 } // namespace ostra

@@ -14,7 +14,7 @@ bool RingBuffer::resize (int slots)
     try
     {
         std::vector<float> cleared (2 * static_cast<std::size_t> (slots), 0.0f);
-        frames.swap (cleared);
+        samples.swap (cleared);
     }
     catch (const std::bad_alloc&)
     {

@@ -29,51 +29,42 @@ public:
     int getWriteIndex() const noexcept { return writeIndex; }
     void setWriteIndex (int index) noexcept { writeIndex = index; }
 
-    // Writes the frame into the slot after `index` and returns that slot: the write
+    // Writes `frame` (anything that stores itself into an interleaved frame, as
+    // StereoLanes does) into the slot after `index` and returns that slot: the write
     // index always names the newest slot. For a run of frames that keeps the write
     // index in a local, as wide as an address so that it indexes the ring without a
     // sign extension per frame.
-    std::ptrdiff_t writeAfter (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
+    template <class Frame>
+    std::ptrdiff_t writeAfter (std::ptrdiff_t index, Frame frame) noexcept
     {
         if (++index == capacity)
         {
             index = 0;
-            store (capacity, leftValue, rightValue);
+            frame.storeInterleaved (slot (capacity));
         }
 
-        store (index, leftValue, rightValue);
+        frame.storeInterleaved (slot (index));
         return index;
     }
 
     // The same for a slot known to lie before the end of the ring.
-    std::ptrdiff_t writeInside (std::ptrdiff_t index, float leftValue, float rightValue) noexcept
+    template <class Frame>
+    std::ptrdiff_t writeInside (std::ptrdiff_t index, Frame frame) noexcept
     {
-        store (++index, leftValue, rightValue);
+        frame.storeInterleaved (slot (++index));
         return index;
     }
 
-    // Linear interpolation of one channel (every second float from `samples`)
-    // between the slot at trunc (position) and the next one; position must lie in
-    // 0 <= position < capacity.
-    static float interpolate (const float* samples, double position) noexcept
-    {
-        const auto i = static_cast<int> (position);
-        const auto a = static_cast<float> (position - static_cast<double> (i));
-        return a * samples[2 * static_cast<std::ptrdiff_t> (i + 1)] + (1.0f - a) * samples[2 * static_cast<std::ptrdiff_t> (i)];
-    }
+    // The frames, left and right interleaved, the guard frame last.
+    const float* frames() const noexcept { return samples.data(); }
 
     // The first sample of a channel; its samples follow two floats apart.
-    const float* channelData (Channel channel) const noexcept { return frames.data() + static_cast<std::ptrdiff_t> (channel); }
+    const float* channelData (Channel channel) const noexcept { return samples.data() + static_cast<std::ptrdiff_t> (channel); }
 
 private:
-    void store (std::ptrdiff_t slotIndex, float leftValue, float rightValue) noexcept
-    {
-        auto* frame = frames.data() + 2 * slotIndex;
-        frame[0] = leftValue;
-        frame[1] = rightValue;
-    }
+    float* slot (std::ptrdiff_t index) noexcept { return samples.data() + 2 * index; }
 
-    std::vector<float> frames;
+    std::vector<float> samples;
     int capacity = 0;
     int writeIndex = 0;
 };

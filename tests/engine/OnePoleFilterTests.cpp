@@ -1,4 +1,5 @@
 #include "engine/OnePoleFilter.h"
+#include "engine/ops/ScalarOps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <cmath>
 
 using ostra::OnePoleFilter;
-using ostra::Stereo;
+using Stereo = ostra::StereoLanes<ostra::ScalarOps>;
 
 namespace
 {
@@ -17,11 +18,12 @@ std::array<float, 2> gainAt (double hz, float rate)
     OnePoleFilter filters ({ 20.0f, 50.0f }, rate);
     const auto frames = static_cast<int> (4 * rate);
     std::array<float, 2> peak {};
+    auto memory = Stereo (filters.state);
 
     for (int i = 0; i < frames; ++i)
     {
         const auto x = static_cast<float> (std::sin (2.0 * 3.14159265358979323846 * hz * i / rate));
-        const auto y = filters.highPass (Stereo (x), filters.state);
+        const auto y = filters.highPass (Stereo (x, x), memory);
 
         if (i >= frames - static_cast<int> (rate))
         {

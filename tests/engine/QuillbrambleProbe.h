@@ -14,10 +14,10 @@ struct QuillbrambleProbe
     static const HeadBank& heads (const Quillbramble& e)                { return e.heads; }
     static int targetDistance (const Quillbramble& e)                   { return e.targetDistance; }
     static int activeHeads (const Quillbramble& e)                      { return e.activeHeads; }
-    static float readPointer (const Quillbramble& e)                    { return e.readPointer; }
-    static float pointerSpeed (const Quillbramble& e)                   { return e.pointerSpeed; }
-    static float windowLength (const Quillbramble& e)                   { return e.windowLength; }
-    static bool seeking (const Quillbramble& e)                         { return e.seeking; }
+    static float readPointer (const Quillbramble& e)                    { return e.motion.readPointer; }
+    static float pointerSpeed (const Quillbramble& e)                   { return e.motion.pointerSpeed; }
+    static float windowLength (const Quillbramble& e)                   { return e.motion.windowLength; }
+    static bool seeking (const Quillbramble& e)                         { return e.motion.seeking; }
     static float smoothedOffset (const Quillbramble& e)                 { return e.smoothedOffset; }
     static const OnePoleFilter& filters (const Quillbramble& e)          { return e.feedbackFilters; }
     // clang-format on
@@ -32,8 +32,8 @@ struct QuillbrambleProbe
     static float distance (const Quillbramble& e)
     {
         const auto w = static_cast<float> (e.ring.getWriteIndex());
-        return e.readPointer <= w ? w - e.readPointer
-                                  : w - (e.readPointer - static_cast<float> (e.ring.getCapacity()));
+        const auto r = e.motion.readPointer;
+        return r <= w ? w - r : w - (r - static_cast<float> (e.ring.getCapacity()));
     }
 };
 } // namespace ostra

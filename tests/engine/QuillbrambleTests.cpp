@@ -1,3 +1,4 @@
+#include "engine/BuildInstructionSets.h"
 #include "engine/Quillbramble.h"
 #include "tests/engine/QuillbrambleProbe.h"
 #include "tests/engine/ReferenceEngine.h"
@@ -499,18 +500,20 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
     EXPECT_NE (hostile.run (1, { 0.5f, 0.5f })[0], 0.0f);
 }
 
-// The vector build lists SSE2 first on x86-64 (every such machine has it) and NEON
-// alone on 64-bit Arm, the scalar build only the scalar code; an engine starts on the
-// last listed and takes no other.
+// Every build lists the scalar code first; the vector build then SSE2 on x86-64 (every
+// such machine has it, and AVX2 after it where the machine has that too) and NEON on
+// 64-bit Arm. An engine starts on the last listed and takes no other.
 TEST (Engine, RunsTheBestListedInstructionSetAndRefusesTheOthers)
 {
     const auto& available = ostra::availableInstructionSets();
     ASSERT_FALSE (available.empty());
-    EXPECT_EQ (available.front(), QUILLBRAMBLE_SSE2   ? InstructionSet::sse2
-                                  : QUILLBRAMBLE_NEON ? InstructionSet::neon
-                                                      : InstructionSet::scalar);
-    if (QUILLBRAMBLE_NEON)
-        EXPECT_EQ (available.size(), 1u);
+    EXPECT_EQ (available.front(), InstructionSet::scalar);
+    const std::vector<InstructionSet> vector (available.begin() + 1, available.end());
+    const auto first = vector.empty() ? InstructionSet::scalar : vector.front();
+    EXPECT_EQ (first, QUILLBRAMBLE_WITH_SSE2   ? InstructionSet::sse2
+                      : QUILLBRAMBLE_WITH_NEON ? InstructionSet::neon
+                                               : InstructionSet::scalar);
+    EXPECT_LE (vector.size(), QUILLBRAMBLE_WITH_AVX2 ? 2u : 1u);
 
     for (const auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::neon })
     {
@@ -519,64 +522,6 @@ TEST (Engine, RunsTheBestListedInstructionSetAndRefusesTheOthers)
         const auto listed = std::find (available.begin(), available.end(), set) != available.end();
         EXPECT_EQ (engine.useInstructionSet (set), listed) << nameOf (set);
         EXPECT_EQ (engine.getInstructionSet(), listed ? set : available.back()) << nameOf (set);
-    }
-}
-
-// Stereo's operations, in whatever registers this build keeps it, against the same
-// operations one float at a time, at the values where vector instructions part from
-// the comparisons: signed zeros, subnormals, the bounds, the largest floats, the
-// infinities (for the clip and the bound, which the feedback's overflow gives them)
-// and, for finiteOrZero alone, NaN.
-TEST (Stereo, GivesTheScalarOperationsResultsOnEdgeValues)
-{
-    using ostra::Stereo;
-    constexpr auto inf = std::numeric_limits<float>::infinity();
-    constexpr auto big = std::numeric_limits<float>::max();
-    constexpr auto tiny = std::numeric_limits<float>::denorm_min();
-    const std::vector<float> finite { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.999999f, -0.999999f, 1.0000001f,
-                                      -1.0000001f, big, -big, tiny, -tiny, 1.0e-38f, -3.0e-39f, 0.25f, -7.0f };
-    auto scalarClip = [] (float x) { return x <= -1.0f ? -1.0f : (x >= 1.0f ? 1.0f : x); };
-
-    for (const auto x : finite)
-        for (const auto y : finite)
-        {
-            SCOPED_TRACE (testing::Message() << x << ", " << y);
-            const Stereo a (x, y), b (y, x);
-            EXPECT_EQ (bits ((a + b).left()), bits (x + y));
-            EXPECT_EQ (bits ((a + b).right()), bits (y + x));
-            EXPECT_EQ (bits ((a - b).left()), bits (x - y));
-            EXPECT_EQ (bits ((a - b).right()), bits (y - x));
-            EXPECT_EQ (bits ((a * b).left()), bits (x * y));
-            EXPECT_EQ (bits ((a / b).left()), bits (x / y));
-            EXPECT_EQ (bits ((a / b).right()), bits (y / x));
-            EXPECT_EQ (bits (a.clipped().left()), bits (scalarClip (x)));
-            EXPECT_EQ (bits (a.clipped().right()), bits (scalarClip (y)));
-        }
-
-    std::vector<float> any = finite;
-    any.insert (any.end(), { inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() });
-    for (const auto x : any)
-    {
-        SCOPED_TRACE (x);
-        const auto kept = Stereo (x, -x).finiteOrZero();
-        EXPECT_EQ (bits (kept.left()), bits (std::isfinite (x) ? x : 0.0f));
-        EXPECT_EQ (bits (kept.right()), bits (std::isfinite (x) ? -x : 0.0f));
-
-        if (! std::isnan (x))
-        {
-            const Stereo a (x, -x);
-            EXPECT_EQ (bits (a.clipped().left()), bits (scalarClip (x)));
-            EXPECT_EQ (bits (a.clipped().right()), bits (scalarClip (-x)));
-            EXPECT_EQ (bits (a.bounded().left()), bits (std::clamp (x, -big, big)));
-            EXPECT_EQ (bits (a.bounded().right()), bits (std::clamp (-x, -big, big)));
-        }
-
-        // The frame's ways in and out keep every bit.
-        float left = 0.0f, right = 0.0f;
-        const float in[2] = { x, -x };
-        Stereo::load (&in[0], &in[1]).store (&left, &right);
-        EXPECT_EQ (bits (left), bits (x));
-        EXPECT_EQ (bits (right), bits (-x));
     }
 }
 

@@ -1,4 +1,6 @@
+#include "engine/HeadPlay.h"
 #include "engine/RingBuffer.h"
+#include "engine/ops/ScalarOps.h"
 #include "tests/engine/QuillbrambleProbe.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,13 @@ namespace
 // Through the read the heads use.
 float read (const RingBuffer& ring, RingBuffer::Channel channel, double position)
 {
-    return RingBuffer::interpolate (ring.channelData (channel), position);
+    return ostra::HeadPlay<ostra::ScalarOps>::read (ring, channel, position);
 }
 
 // A frame written as the engine writes it, the write index kept in the ring.
 void write (RingBuffer& ring, float left, float right)
 {
-    ring.setWriteIndex (static_cast<int> (ring.writeAfter (ring.getWriteIndex(), left, right)));
+    ring.setWriteIndex (static_cast<int> (ring.writeAfter (ring.getWriteIndex(), ostra::StereoLanes<ostra::ScalarOps> (left, right))));
 }
 } // namespace
 

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "engine/Compiler.h"
+#include "engine/FrameRuns.h"
+#include "engine/HeadPlay.h"
+#include "engine/Quillbramble.h"
+#include "engine/StereoLanes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace ostra
+{
+// The engine's frame loops in the operations `Ops` of one instruction set: how a block
+// is run, frame by frame or in settled stretches, for each head count and freeze. Each
+// instruction set's translation unit instantiates them, built for that set alone.
+template <class Ops>
+struct FrameLoop
+{
+private:
+    using Stereo = StereoLanes<Ops>;
+    using Play = HeadPlay<Ops>;
+
+    // What changes from frame to frame, copied in from the engine for a run of frames,
+    // where it can live in registers, and back once at its end: the motion, the ring's
+    // write index, the feedback filters' memory and the heads' positions. With it, the
+    // bounds the distance is tested against, derived from the target.
+    struct Running : Quillbramble::Motion
+    {
+        std::ptrdiff_t writeIndex;
+        Stereo filterMemory;
+        typename Ops::Quad headPositions;
+        float targetLength, bandLow, bandHigh;
+    };
+
+    // How often a run of frames that is not settled tests whether it has become so.
+    static constexpr std::ptrdiff_t framesBetweenTests = 64;
+
+    // Counted up to zero from the end, so that the step sets the flags the loop tests.
+    template <int headCount, bool frozen>
+    static void run (Quillbramble& e, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int frames) noexcept
+    {
+        auto m = copyIn (e);
+        const auto end = static_cast<std::ptrdiff_t> (frames);
+
+        for (auto i = -end; i != 0;)
+        {
+            if constexpr (! frozen)
+            {
+                if (const auto settled = settledFrames (e, m, -i); settled > 0)
+                {
+                    runSettled<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
+                    i += settled;
+                    continue;
+                }
+            }
+
+            // Frame by frame, as far as the next test for a settled pointer.
+            for (const auto next = std::min (i + framesBetweenTests, std::ptrdiff_t { 0 }); i != next; ++i)
+                frame<headCount, frozen> (e, m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
+        }
+
+        copyOut (e, m);
+    }
+
+    // A settled read pointer steps by exactly 1.0f, as the write index does: while neither
+    // wraps and both steps are exact, the distance between them, and so the window, comes
+    // out the same on every frame, and the pointer stays settled. A float holds every
+    // whole number below 2^24, and a step of 1 from a pointer below 2^24 is exact up to
+    // the next power of two, where the spacing of floats may grow past the pointer's.
+    static std::ptrdiff_t settledFrames (const Quillbramble& e, const Running& m, std::ptrdiff_t frames) noexcept
+    {
+        constexpr int exactLimit = 1 << 24;
+        const auto capacity = e.ring.getCapacity();
+        const auto writeIndex = static_cast<float> (m.writeIndex);
+
+        if (! m.hasLeftBand || capacity > exactLimit || ! (m.readPointer <= writeIndex) || ! inBand (m, writeIndex - m.readPointer))
+            return 0;
+
+        // The pointer stays below the write index, so below capacity - 1, and the write
+        // index reaches the end of the ring at the earliest on the last of these frames.
+        // So the frames of the stretch need no test for a wrap, of the ring's write or of a read.
+        const auto exactSteps = static_cast<std::ptrdiff_t> (nextPowerOfTwo (m.readPointer) - m.readPointer);
+        return std::min ({ frames, capacity - 1 - m.writeIndex, exactSteps, Play::framesInRing (e.heads, m.readPointer, writeIndex - m.readPointer) });
+    }
+
+    // The power of two above a positive float (Sterbenz: the difference to it is exact).
+    static float nextPowerOfTwo (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        bits = (bits & 0x7f800000u) + 0x00800000u;
+        float power;
+        std::memcpy (&power, &bits, sizeof power);
+        return power;
+    }
+
+    // The motion is copied in and out, so that it stays in registers through the loop.
+    template <int headCount>
+    QUILLBRAMBLE_NOINLINE static void runSettled (Quillbramble& e, Running& running, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+    {
+        auto m = running;
+        m.windowLength = static_cast<float> (m.writeIndex) - m.readPointer;
+        m.pointerSpeed = 1.0f;
+        m.seeking = false;
+
+        for (auto i = -frames; i != 0; ++i)
+        {
+            m.readPointer = m.readPointer + 1.0f;
+            play<headCount, false, true> (e, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+        }
+
+        running = m;
+    }
+
+    template <int headCount, bool frozen>
+    QUILLBRAMBLE_ALWAYS_INLINE static Stereo frame (Quillbramble& e, Running& m, Stereo input) noexcept
+    {
+        // Frozen, the read pointer stands where it stopped while its speed decays.
+        if constexpr (frozen)
+            m.pointerSpeed = 0.9999f * m.pointerSpeed;
+        else
+            moveReadPointer (e, m);
+
+        wrapReadPointer (e, m);
+        return play<headCount, frozen> (e, m, input);
+    }
+
+    // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
+    // stretch found by settledFrames, where no read and no write wraps.
+    template <int headCount, bool frozen, bool settled = false>
+    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, Running& m, Stereo inputFrame) noexcept
+    {
+        // A NaN or an infinity would otherwise reach the feedback filter's memory and the
+        // ring, and nothing ever clears them again: the instance would stay silent.
+        const auto input = inputFrame.finiteOrZero();
+        const auto wet = Play::template play<headCount, settled> (e.heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
+
+        // Everything mixed here is finite. Input plus feedback may overflow to an
+        // infinity, which the high-pass passes on but never turns into a NaN: clipping by
+        // min and max is exact for both.
+        const auto mixed = Stereo (e.dryGain) * input + Stereo (e.wetGain) * wet;
+        const auto toRing = e.feedbackFilters.highPass (input + Stereo (e.feedback) * mixed, m.filterMemory).clipped();
+
+        if constexpr (settled)
+            m.writeIndex = e.ring.writeInside (m.writeIndex, toRing);
+        else if constexpr (! frozen)
+            m.writeIndex = e.ring.writeAfter (m.writeIndex, toRing);
+
+        return mixed.clipped();
+    }
+
+    static Running copyIn (const Quillbramble& e) noexcept
+    {
+        const auto n = e.targetDistance;
+        return { e.motion, e.ring.getWriteIndex(), Stereo (e.feedbackFilters.state), Ops::loadQuad (e.heads.positions.data()),
+                 static_cast<float> (n), static_cast<float> (n - Quillbramble::bandHalfWidth), static_cast<float> (n + Quillbramble::bandHalfWidth) };
+    }
+
+    static void copyOut (Quillbramble& e, const Running& m) noexcept
+    {
+        e.motion = m;
+        e.ring.setWriteIndex (static_cast<int> (m.writeIndex));
+        m.filterMemory.keepIn (e.feedbackFilters.state);
+        Ops::storeQuad (e.heads.positions.data(), m.headPositions);
+    }
+
+    // (1 - 0.999f) times the speed the read pointer is drawn toward: one constant per
+    // target speed, formed in double.
+    static double speedTarget (const Running& m, float distance) noexcept
+    {
+        constexpr double speedStep = 1.0 - 0.999f;
+        if (! m.seeking)
+            return speedStep * 1.0;
+        return distance > m.targetLength   ? speedStep * 2.0
+               : distance < m.targetLength ? speedStep * 0.25
+                                           : speedStep * 1.0;
+    }
+
+    static bool inBand (const Running& m, float distance) noexcept
+    {
+        return distance > m.bandLow && ! (distance >= m.bandHigh); // < bandHigh, as a distance is never NaN
+    }
+
+    static void moveReadPointer (const Quillbramble& e, Running& m) noexcept
+    {
+        const auto writeIndex = static_cast<float> (m.writeIndex);
+        const auto d = m.readPointer <= writeIndex ? writeIndex - m.readPointer
+                                                   : writeIndex - (m.readPointer - static_cast<float> (e.ring.getCapacity()));
+        m.windowLength = d;
+
+        // Once the distance enters the band around the target, seeking stops; the speed
+        // snaps to exactly 1 if the distance was outside the band at some time, and is
+        // only smoothed toward its target otherwise.
+        const auto isInBand = inBand (m, d);
+
+        if (isInBand && m.hasLeftBand) [[likely]] // a settled pointer, the usual case
+            m.pointerSpeed = 1.0f;
+        else
+            m.pointerSpeed = static_cast<float> (speedTarget (m, d) + 0.999f * m.pointerSpeed);
+
+        if (isInBand)
+            m.seeking = false;
+        else
+            m.hasLeftBand = true;
+
+        m.readPointer = m.readPointer + m.pointerSpeed;
+    }
+
+    // Each head wraps the read pointer before reading; nothing in the head loop moves
+    // the pointer, so one wrap per frame is the same. The pointer's speed is never
+    // negative: it can run past the end of the ring, never before its start.
+    static void wrapReadPointer (const Quillbramble& e, Running& m) noexcept
+    {
+        const auto capacity = static_cast<float> (e.ring.getCapacity());
+        while (m.readPointer >= capacity)
+            m.readPointer -= capacity;
+    }
+
+public:
+    // The table the engine picks a block's loop from.
+    static constexpr FrameRuns runs { { &run<1, false>, &run<2, false>, &run<3, false>, &run<4, false> },
+                                      { &run<1, true>, &run<2, true>, &run<3, true>, &run<4, true> } };
+};
+} // namespace ostra
