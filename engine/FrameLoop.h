@@ -105,11 +105,13 @@ private:
         m.windowLength = static_cast<float> (m.writeIndex) - m.readPointer;
         m.pointerSpeed = 1.0f;
         m.seeking = false;
+        // A copy no output can alias, so that what the heads read of it stays in registers.
+        const auto heads = e.heads;
 
         for (auto i = -frames; i != 0; ++i)
         {
             m.readPointer = m.readPointer + 1.0f;
-            play<headCount, false, true> (e, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+            play<headCount, false, true> (e, heads, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
         }
 
         running = m;
@@ -125,18 +127,18 @@ private:
             moveReadPointer (e, m);
 
         wrapReadPointer (e, m);
-        return play<headCount, frozen> (e, m, input);
+        return play<headCount, frozen> (e, e.heads, m, input);
     }
 
     // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
     // stretch found by settledFrames, where no read and no write wraps.
     template <int headCount, bool frozen, bool settled = false>
-    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, Running& m, Stereo inputFrame) noexcept
+    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, const HeadBank& heads, Running& m, Stereo inputFrame) noexcept
     {
         // A NaN or an infinity would otherwise reach the feedback filter's memory and the
         // ring, and nothing ever clears them again: the instance would stay silent.
         const auto input = inputFrame.finiteOrZero();
-        const auto wet = Play::template play<headCount, settled> (e.heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
+        const auto wet = Play::template play<headCount, settled> (heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
 
         // Everything mixed here is finite. Input plus feedback may overflow to an
         // infinity, which the high-pass passes on but never turns into a NaN: clipping by

@@ -132,7 +132,10 @@ struct NeonOps
     static Pair fractionOfPair (PairPositions p, PairSlots slots) noexcept { return vcvt_f32_f64 (vsubq_f64 (p, vcvtq_f64_s64 (slots))); }
 
     template <int lane>
-    static Quad framesOfPair (const float* frames, PairSlots slots) noexcept { return framesAt (frames, offsetIn<lane> (slots)); }
+    static Quad framesOfPair (const float* frames, PairSlots slots) noexcept
+    {
+        return framesAt (frames, offsetIn<lane> (slots));
+    }
 
     // Left at i, right at j, left at i + 1, right at j + 1: the left lanes of the frames
     // at i, the right lanes of those at j.
@@ -158,7 +161,10 @@ struct NeonOps
     }
 
     template <class Wrap>
-    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept { return { wrapPair (p.low, wrap), wrapPair (p.high, wrap) }; }
+    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept
+    {
+        return { wrapPair (p.low, wrap), wrapPair (p.high, wrap) };
+    }
 
     template <int count>
     static QuadSlots slotsOf (QuadPositions p) noexcept

@@ -41,13 +41,25 @@ struct ScalarOps
     static void storeInterleaved (Pair p, float* frame) noexcept { storePair (frame, p); }
 
     template <class Lanes>
-    static Lanes add (Lanes a, Lanes b) noexcept { return each (a, b, [] (auto x, auto y) { return x + y; }); }
+    static Lanes add (Lanes a, Lanes b) noexcept
+    {
+        return each (a, b, [] (auto x, auto y) { return x + y; });
+    }
     template <class Lanes>
-    static Lanes sub (Lanes a, Lanes b) noexcept { return each (a, b, [] (auto x, auto y) { return x - y; }); }
+    static Lanes sub (Lanes a, Lanes b) noexcept
+    {
+        return each (a, b, [] (auto x, auto y) { return x - y; });
+    }
     template <class Lanes>
-    static Lanes mul (Lanes a, Lanes b) noexcept { return each (a, b, [] (auto x, auto y) { return x * y; }); }
+    static Lanes mul (Lanes a, Lanes b) noexcept
+    {
+        return each (a, b, [] (auto x, auto y) { return x * y; });
+    }
     template <class Lanes>
-    static Lanes div (Lanes a, Lanes b) noexcept { return each (a, b, [] (auto x, auto y) { return x / y; }); }
+    static Lanes div (Lanes a, Lanes b) noexcept
+    {
+        return each (a, b, [] (auto x, auto y) { return x / y; });
+    }
 
     // Within low to high: ±0 and the infinities compare as their values, and a NaN
     // passes unchanged, as through neither comparison (the engine never hands it one).
@@ -111,7 +123,10 @@ struct ScalarOps
     }
 
     template <class Wrap>
-    static PairPositions wrapPair (PairPositions p, Wrap wrap) noexcept { return { wrap (p[0]), wrap (p[1]) }; }
+    static PairPositions wrapPair (PairPositions p, Wrap wrap) noexcept
+    {
+        return { wrap (p[0]), wrap (p[1]) };
+    }
 
     static PairSlots slotsOfPair (PairPositions p) noexcept { return { static_cast<int> (p[0]), static_cast<int> (p[1]) }; }
 
@@ -121,7 +136,10 @@ struct ScalarOps
     }
 
     template <int lane>
-    static Quad framesOfPair (const float* frames, PairSlots slots) noexcept { return loadQuad (frames + 2 * static_cast<std::ptrdiff_t> (slots[lane])); }
+    static Quad framesOfPair (const float* frames, PairSlots slots) noexcept
+    {
+        return loadQuad (frames + 2 * static_cast<std::ptrdiff_t> (slots[lane]));
+    }
 
     static std::array<Pair, 2> leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
     {
@@ -140,7 +158,10 @@ struct ScalarOps
     }
 
     template <class Wrap>
-    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept { return { wrap (p[0]), wrap (p[1]), wrap (p[2]), wrap (p[3]) }; }
+    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept
+    {
+        return { wrap (p[0]), wrap (p[1]), wrap (p[2]), wrap (p[3]) };
+    }
 
     template <int count>
     static QuadSlots slotsOf (QuadPositions p) noexcept
@@ -158,7 +179,10 @@ struct ScalarOps
     }
 
     template <int lane>
-    static Quad framesOf (const float* frames, QuadSlots slots) noexcept { return loadQuad (frames + 2 * static_cast<std::ptrdiff_t> (slots[lane])); }
+    static Quad framesOf (const float* frames, QuadSlots slots) noexcept
+    {
+        return loadQuad (frames + 2 * static_cast<std::ptrdiff_t> (slots[lane]));
+    }
 
     static float wholeSamples (float x) noexcept { return static_cast<float> (static_cast<int> (x)); }
     static float wholeSamplesOfAtLeastZero (float x) noexcept { return wholeSamples (x); }

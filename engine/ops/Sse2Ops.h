@@ -60,8 +60,10 @@ struct Sse2Family
     static Pair loadFrame (const float* l, const float* r) noexcept  { return _mm_unpacklo_ps (_mm_load_ss (l), _mm_load_ss (r)); }
     static void storeFrame (Pair p, float* l, float* r) noexcept     { _mm_store_ss (l, p); _mm_store_ss (r, _mm_shuffle_ps (p, p, 1)); }
 
-    // A frame of an interleaved array: left, then right.
-    static void storeInterleaved (Pair p, float* frame) noexcept     { _mm_storel_epi64 (reinterpret_cast<__m128i*> (frame), _mm_castps_si128 (p)); }
+    // A frame of an interleaved array: left, then right. Stored as floats, which the
+    // compiler merges into one store: a vector store may alias anything, and the ring's
+    // address would then be loaded again on every frame.
+    static void storeInterleaved (Pair p, float* frame) noexcept     { frame[0] = Isa::left (p); frame[1] = Isa::right (p); }
 
     static __m128 add (__m128 a, __m128 b) noexcept  { return _mm_add_ps (a, b); }
     static __m128 sub (__m128 a, __m128 b) noexcept  { return _mm_sub_ps (a, b); }
@@ -138,7 +140,7 @@ struct Sse2Family
     static PairPositions pairPositions (const double* offsets, float readPointer, float forLeft, float forRight) noexcept
     {
         return _mm_add_pd (_mm_load_pd (offsets), _mm_unpacklo_pd (_mm_set_sd (static_cast<double> (readPointer + forLeft)),
-                                                                    _mm_set_sd (static_cast<double> (readPointer + forRight))));
+                                                                   _mm_set_sd (static_cast<double> (readPointer + forRight))));
     }
 
     template <class Wrap>
