@@ -2,6 +2,8 @@
 
 #include <arm_neon.h>
 
+#include "engine/ops/QuadsAsHalves.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,22 +22,12 @@ namespace ostra
 // double are exact, double to int truncates toward zero (FCVTZS, as static_cast<int>;
 // a position lies in the ring, well inside an int), double to float rounds to nearest
 // (FCVTN, as static_cast<float>).
-struct NeonOps
+struct NeonOps : QuadsAsHalves<NeonOps, float64x2_t, int64x2_t>
 {
     using Pair = float32x2_t;
     using Quad = float32x4_t;
     using PairPositions = float64x2_t;
     using PairSlots = int64x2_t;
-
-    struct QuadPositions
-    {
-        float64x2_t low, high;
-    };
-
-    struct QuadSlots
-    {
-        int64x2_t low, high;
-    };
 
     // clang-format off
     static Pair pair (float l, float r) noexcept              { return vset_lane_f32 (r, vdup_n_f32 (l), 1); }
@@ -160,12 +152,6 @@ struct NeonOps
         return p;
     }
 
-    template <class Wrap>
-    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept
-    {
-        return { wrapPair (p.low, wrap), wrapPair (p.high, wrap) };
-    }
-
     template <int count>
     static QuadSlots slotsOf (QuadPositions p) noexcept
     {
@@ -180,12 +166,6 @@ struct NeonOps
             return vcvt_high_f32_f64 (low, vsubq_f64 (p.high, vcvtq_f64_s64 (slots.high)));
         else
             return vcombine_f32 (low, vdup_n_f32 (0.0f));
-    }
-
-    template <int lane>
-    static Quad framesOf (const float* frames, QuadSlots slots) noexcept
-    {
-        return framesOfPair<lane % 2> (frames, lane < 2 ? slots.low : slots.high);
     }
 
     static float wholeSamples (float x) noexcept { return static_cast<float> (static_cast<int> (x)); }

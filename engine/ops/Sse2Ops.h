@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "engine/ops/QuadsAsHalves.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,23 +20,14 @@ namespace ostra
 // give their second operand where either is NaN: the engine never hands them a NaN.
 // A pair holds its left and right values in lanes 0 and 1; lanes 2 and 3 are spare.
 template <class Isa>
-struct Sse2Family
+struct Sse2Family : QuadsAsHalves<Isa, __m128d, __m128i>
 {
+    using typename QuadsAsHalves<Isa, __m128d, __m128i>::QuadPositions;
+    using typename QuadsAsHalves<Isa, __m128d, __m128i>::QuadSlots;
     using Pair = __m128;
     using Quad = __m128;
     using PairPositions = __m128d;
     using PairSlots = __m128i;
-
-    // Four positions in double precision: lanes 0 and 1, then 2 and 3.
-    struct QuadPositions
-    {
-        __m128d low, high;
-    };
-
-    struct QuadSlots
-    {
-        __m128i low, high;
-    };
 
     // clang-format off
     static Pair pair (float left, float right) noexcept  { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
@@ -183,12 +176,6 @@ struct Sse2Family
         return p;
     }
 
-    template <class Wrap>
-    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept
-    {
-        return { wrapPair (p.low, wrap), wrapPair (p.high, wrap) };
-    }
-
     template <int count>
     static QuadSlots slotsOf (QuadPositions p) noexcept
     {
@@ -199,12 +186,6 @@ struct Sse2Family
     static Quad fractionOf (QuadPositions p, QuadSlots slots) noexcept
     {
         return _mm_movelh_ps (fractionOfPair (p.low, slots.low), fractionOfPair (p.high, slots.high));
-    }
-
-    template <int lane>
-    static Quad framesOf (const float* frames, QuadSlots slots) noexcept
-    {
-        return framesOfPair<lane % 2> (frames, lane < 2 ? slots.low : slots.high);
     }
 
 private:

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace ostra
+{
+// Four ring positions held as two registers of two doubles (lanes 0 and 1, then 2 and 3),
+// and the slots truncated from them likewise, for the instruction sets `Isa` whose
+// registers hold two doubles: the quad forms of its pair operations, half by half.
+template <class Isa, class PairPositions, class PairSlots>
+struct QuadsAsHalves
+{
+    template <class Half>
+    struct Halves
+    {
+        Half low, high;
+    };
+
+    using QuadPositions = Halves<PairPositions>;
+    using QuadSlots = Halves<PairSlots>;
+
+    template <class Wrap>
+    static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept
+    {
+        return { Isa::wrapPair (p.low, wrap), Isa::wrapPair (p.high, wrap) };
+    }
+
+    // The frames at lane `lane`'s slot and the next one: left, right, left, right.
+    template <int lane>
+    static auto framesOf (const float* frames, QuadSlots slots) noexcept
+    {
+        return Isa::template framesOfPair<lane % 2> (frames, lane < 2 ? slots.low : slots.high);
+    }
+};
+} // namespace ostra
