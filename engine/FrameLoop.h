@@ -35,6 +35,13 @@ private:
         float targetLength, bandLow, bandHigh;
     };
 
+    // The engine's members a frame reads and never writes, by the same names.
+    struct Fixed
+    {
+        HeadBank heads;
+        ostra::Stereo dryGain, wetGain, feedback;
+    };
+
     // How often a run of frames that is not settled tests whether it has become so.
     static constexpr std::ptrdiff_t framesBetweenTests = 64;
 
@@ -51,7 +58,7 @@ private:
             {
                 if (const auto settled = settledFrames (e, m, -i); settled > 0)
                 {
-                    runSettled<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
+                    m = runSettled<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
                     i += settled;
                     continue;
                 }
@@ -99,22 +106,22 @@ private:
 
     // The motion is copied in and out, so that it stays in registers through the loop.
     template <int headCount>
-    QUILLBRAMBLE_NOINLINE static void runSettled (Quillbramble& e, Running& running, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+    QUILLBRAMBLE_NOINLINE static Running runSettled (Quillbramble& e, Running m, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
     {
-        auto m = running;
         m.windowLength = static_cast<float> (m.writeIndex) - m.readPointer;
         m.pointerSpeed = 1.0f;
         m.seeking = false;
-        // A copy no output can alias, so that what the heads read of it stays in registers.
-        const auto heads = e.heads;
+        // What the frames read and never write, in a copy no output can alias, so that
+        // the compiler keeps it in registers rather than loading it again on every frame.
+        const Fixed fixed { e.heads, e.dryGain, e.wetGain, e.feedback };
 
         for (auto i = -frames; i != 0; ++i)
         {
             m.readPointer = m.readPointer + 1.0f;
-            play<headCount, false, true> (e, heads, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+            play<headCount, false, true> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
         }
 
-        running = m;
+        return m;
     }
 
     template <int headCount, bool frozen>
@@ -127,24 +134,25 @@ private:
             moveReadPointer (e, m);
 
         wrapReadPointer (e, m);
-        return play<headCount, frozen> (e, e.heads, m, input);
+        return play<headCount, frozen> (e, e, m, input);
     }
 
     // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
-    // stretch found by settledFrames, where no read and no write wraps.
-    template <int headCount, bool frozen, bool settled = false>
-    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, const HeadBank& heads, Running& m, Stereo inputFrame) noexcept
+    // stretch found by settledFrames, where no read and no write wraps. `fixed` holds the
+    // heads, the feedback filters and the gains: the engine's own, or a Fixed copy.
+    template <int headCount, bool frozen, bool settled = false, class Source>
+    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, const Source& fixed, Running& m, Stereo inputFrame) noexcept
     {
         // A NaN or an infinity would otherwise reach the feedback filter's memory and the
         // ring, and nothing ever clears them again: the instance would stay silent.
         const auto input = inputFrame.finiteOrZero();
-        const auto wet = Play::template play<headCount, settled> (heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
+        const auto wet = Play::template play<headCount, settled> (fixed.heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
 
         // Everything mixed here is finite. Input plus feedback may overflow to an
         // infinity, which the high-pass passes on but never turns into a NaN: clipping by
         // min and max is exact for both.
-        const auto mixed = Stereo (e.dryGain) * input + Stereo (e.wetGain) * wet;
-        const auto toRing = e.feedbackFilters.highPass (input + Stereo (e.feedback) * mixed, m.filterMemory).clipped();
+        const auto mixed = Stereo (fixed.dryGain) * input + Stereo (fixed.wetGain) * wet;
+        const auto toRing = e.feedbackFilters.highPass (input + Stereo (fixed.feedback) * mixed, m.filterMemory).clipped();
 
         if constexpr (settled)
             m.writeIndex = e.ring.writeInside (m.writeIndex, toRing);

@@ -45,7 +45,9 @@ struct NeonOps : QuadsAsHalves<NeonOps, float64x2_t, int64x2_t>
     static void storeQuad (float* lanes, Quad q) noexcept      { vst1q_f32 (lanes, q); }
     static Pair loadFrame (const float* l, const float* r) noexcept  { return vld1_lane_f32 (r, vld1_dup_f32 (l), 1); }
     static void storeFrame (Pair p, float* l, float* r) noexcept     { vst1_lane_f32 (l, p, 0); vst1_lane_f32 (r, p, 1); }
-    static void storeInterleaved (Pair p, float* frame) noexcept     { vst1_f32 (frame, p); }
+    // As floats, which the compiler merges into one store: a vector store may alias
+    // anything, and the ring's address would then be loaded again on every frame.
+    static void storeInterleaved (Pair p, float* frame) noexcept     { frame[0] = left (p); frame[1] = right (p); }
 
     static Pair add (Pair a, Pair b) noexcept  { return vadd_f32 (a, b); }
     static Pair sub (Pair a, Pair b) noexcept  { return vsub_f32 (a, b); }
