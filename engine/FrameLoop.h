@@ -42,6 +42,10 @@ private:
         ostra::Stereo dryGain, wetGain, feedback;
     };
 
+    // The fewest settled frames worth the copies a stretch makes; fewer run frame by
+    // frame, as a block of one frame does.
+    static constexpr std::ptrdiff_t shortestStretch = 8;
+
     // How often a run of frames that is not settled tests whether it has become so.
     static constexpr std::ptrdiff_t framesBetweenTests = 64;
 
@@ -56,7 +60,7 @@ private:
         {
             if constexpr (! frozen)
             {
-                if (const auto settled = settledFrames (e, m, -i); settled > 0)
+                if (const auto settled = settledFrames (e, m, -i); settled >= shortestStretch)
                 {
                     m = runSettled<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
                     i += settled;
