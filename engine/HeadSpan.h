@@ -21,7 +21,7 @@ struct HeadSpan
         if (limit >> 31 != 0)
         {
             limit = 0;
-            reach = std::numeric_limits<float>::infinity();
+            reach = infinity;
         }
     }
 
@@ -54,6 +54,8 @@ struct HeadSpan
     float reach; // how far past the read pointer a head can be; infinity for a span below 0
 
 private:
+    static constexpr float infinity = std::numeric_limits<float>::infinity();
+
     // A span of +0 or more, whose bits are its limit.
     HeadSpan (float samples, std::uint32_t bits) noexcept : length (samples), reach (samples), limit (bits) {}
 

@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -24,13 +23,13 @@ struct Avx2Ops : Sse2Family<Avx2Ops>
     // (one SSE4.1 instruction), except below 0, where that would give -0 for (-1, 0).
     static float wholeSamples (float x) noexcept
     {
-        const auto whole = std::trunc (x);
+        const auto whole = truncated (x);
         if (bitsOf (whole) >> 31 == 0) [[likely]]
             return whole;
         return static_cast<float> (static_cast<int> (x));
     }
 
-    static float wholeSamplesOfAtLeastZero (float x) noexcept { return std::trunc (x); }
+    static float wholeSamplesOfAtLeastZero (float x) noexcept { return truncated (x); }
 
     template <int count>
     static Quad keepInactive (Quad moved, Quad previous) noexcept
@@ -39,7 +38,7 @@ struct Avx2Ops : Sse2Family<Avx2Ops>
     }
 
     // One blend gives left at i, right at j, left at i + 1, right at j + 1.
-    static std::array<Pair, 2> leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
+    static PairAndNext leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
     {
         const auto slots = _mm_blend_ps (leftFrames, rightFrames, 0b1010);
         return { slots, _mm_movehl_ps (slots, slots) };
@@ -88,6 +87,11 @@ struct Avx2Ops : Sse2Family<Avx2Ops>
     }
 
 private:
+    // std::trunc's result, by the compiler's builtin (one SSE4.1 instruction here), which
+    // is never a function of its own: a copy of std::trunc built here could be the one the
+    // linker keeps for code built without AVX.
+    static float truncated (float x) noexcept { return __builtin_truncf (x); }
+
     static std::uint32_t bitsOf (float x) noexcept
     {
         std::uint32_t bits;

@@ -22,12 +22,18 @@ namespace ostra
 // double are exact, double to int truncates toward zero (FCVTZS, as static_cast<int>;
 // a position lies in the ring, well inside an int), double to float rounds to nearest
 // (FCVTN, as static_cast<float>).
-struct NeonOps : QuadsAsHalves<NeonOps, float64x2_t, int64x2_t>
+struct NeonRegisters
+{
+    using PairPositions = float64x2_t;
+    using PairSlots = int64x2_t;
+};
+
+struct NeonOps : QuadsAsHalves<NeonOps, NeonRegisters>
 {
     using Pair = float32x2_t;
     using Quad = float32x4_t;
-    using PairPositions = float64x2_t;
-    using PairSlots = int64x2_t;
+    using PairPositions = NeonRegisters::PairPositions;
+    using PairSlots = NeonRegisters::PairSlots;
 
     // clang-format off
     static Pair pair (float l, float r) noexcept              { return vset_lane_f32 (r, vdup_n_f32 (l), 1); }
@@ -131,9 +137,15 @@ struct NeonOps : QuadsAsHalves<NeonOps, float64x2_t, int64x2_t>
         return framesAt (frames, offsetIn<lane> (slots));
     }
 
+    // A pair at a slot and the pair at the next.
+    struct PairAndNext
+    {
+        Pair at, next;
+    };
+
     // Left at i, right at j, left at i + 1, right at j + 1: the left lanes of the frames
     // at i, the right lanes of those at j.
-    static std::array<Pair, 2> leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
+    static PairAndNext leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
     {
         const auto slots = vbslq_f32 (vreinterpretq_u32_u64 (vdupq_n_u64 (0xffffffffu)), leftFrames, rightFrames);
         return { vget_low_f32 (slots), vget_high_f32 (slots) };

@@ -5,17 +5,20 @@ namespace ostra
 // Four ring positions held as two registers of two doubles (lanes 0 and 1, then 2 and 3),
 // and the slots truncated from them likewise, for the instruction sets `Isa` whose
 // registers hold two doubles: the quad forms of its pair operations, half by half.
-template <class Isa, class PairPositions, class PairSlots>
+// `Registers` names the set's PairPositions and PairSlots (a vector type is no template
+// argument of its own: the compiler would drop its attributes).
+template <class Isa, class Registers>
 struct QuadsAsHalves
 {
-    template <class Half>
-    struct Halves
+    struct QuadPositions
     {
-        Half low, high;
+        typename Registers::PairPositions low, high;
     };
 
-    using QuadPositions = Halves<PairPositions>;
-    using QuadSlots = Halves<PairSlots>;
+    struct QuadSlots
+    {
+        typename Registers::PairSlots low, high;
+    };
 
     template <class Wrap>
     static QuadPositions wrapQuad (QuadPositions p, Wrap wrap) noexcept

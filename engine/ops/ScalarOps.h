@@ -23,6 +23,12 @@ struct ScalarOps
     using QuadPositions = std::array<double, 4>;
     using QuadSlots = std::array<int, 4>;
 
+    // A pair at a slot and the pair at the next.
+    struct PairAndNext
+    {
+        Pair at, next;
+    };
+
     static Pair pair (float left, float right) noexcept { return { left, right }; }
     static float left (Pair p) noexcept { return p[0]; }
     static float right (Pair p) noexcept { return p[1]; }
@@ -141,9 +147,9 @@ struct ScalarOps
         return loadQuad (frames + 2 * static_cast<std::ptrdiff_t> (slots[lane]));
     }
 
-    static std::array<Pair, 2> leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
+    static PairAndNext leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
     {
-        return { Pair { leftFrames[0], rightFrames[1] }, Pair { leftFrames[2], rightFrames[3] } };
+        return { { leftFrames[0], rightFrames[1] }, { leftFrames[2], rightFrames[3] } };
     }
 
     static constexpr int formedFor (int count) { return count; }

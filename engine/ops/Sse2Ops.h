@@ -19,15 +19,29 @@ namespace ostra
 // rounded to nearest; subnormals follow MXCSR, which the caller sets. minps and maxps
 // give their second operand where either is NaN: the engine never hands them a NaN.
 // A pair holds its left and right values in lanes 0 and 1; lanes 2 and 3 are spare.
-template <class Isa>
-struct Sse2Family : QuadsAsHalves<Isa, __m128d, __m128i>
+struct Sse2Registers
 {
-    using typename QuadsAsHalves<Isa, __m128d, __m128i>::QuadPositions;
-    using typename QuadsAsHalves<Isa, __m128d, __m128i>::QuadSlots;
-    using Pair = __m128;
-    using Quad = __m128;
     using PairPositions = __m128d;
     using PairSlots = __m128i;
+};
+
+template <class Isa>
+struct Sse2Family : QuadsAsHalves<Isa, Sse2Registers>
+{
+    static constexpr float largest = std::numeric_limits<float>::max();
+
+    using typename QuadsAsHalves<Isa, Sse2Registers>::QuadPositions;
+    using typename QuadsAsHalves<Isa, Sse2Registers>::QuadSlots;
+    using Pair = __m128;
+    using Quad = __m128;
+    using PairPositions = Sse2Registers::PairPositions;
+    using PairSlots = Sse2Registers::PairSlots;
+
+    // A pair at a slot and the pair at the next.
+    struct PairAndNext
+    {
+        Pair at, next;
+    };
 
     // clang-format off
     static Pair pair (float left, float right) noexcept  { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
@@ -76,7 +90,7 @@ struct Sse2Family : QuadsAsHalves<Isa, __m128d, __m128i>
     static Pair finiteOrZero (Pair p) noexcept
     {
         const auto magnitude = _mm_andnot_ps (Isa::constant (-0.0f), p);
-        return _mm_and_ps (p, _mm_cmple_ps (magnitude, Isa::constant (std::numeric_limits<float>::max())));
+        return _mm_and_ps (p, _mm_cmple_ps (magnitude, Isa::constant (largest)));
     }
 
     static float firstLane (Quad q) noexcept { return _mm_cvtss_f32 (q); }
@@ -157,7 +171,7 @@ struct Sse2Family : QuadsAsHalves<Isa, __m128d, __m128i>
 
     // From the frames at the left read's slot and at the right read's: the left value at
     // the one and the right value at the other, then the same at the next slots.
-    static std::array<Pair, 2> leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
+    static PairAndNext leftAndRight (Quad leftFrames, Quad rightFrames) noexcept
     {
         const auto slots = _mm_shuffle_ps (leftFrames, rightFrames, _MM_SHUFFLE (3, 1, 2, 0)); // left at i, i + 1, right at j, j + 1
         return { _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (3, 1, 2, 0)), _mm_shuffle_ps (slots, slots, _MM_SHUFFLE (2, 0, 3, 1)) };
