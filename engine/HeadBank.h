@@ -17,15 +17,19 @@ class HeadBank
 {
 public:
     // Head speeds form a geometric series; a head's weight depends on its speed
-    // alone, so it is computed here rather than on every frame.
+    // alone, so it is computed here rather than on every frame. The thread that
+    // updates the engine's parameters.
     void setSpeeds (float readSpeed, float ratio) noexcept;
 
     // Where the heads read: `offset` samples from the read pointer, in a ring of
-    // `capacity` slots. Changes once per block at most.
+    // `capacity` slots. Changes once per block at most, on the thread that updates the
+    // engine's parameters or prepares it.
     void setPlacement (float offset, int capacity) noexcept;
 
+    // Head k's position as the last run of frames left it. The thread that runs the engine.
     float position (std::size_t k) const noexcept { return positions[k]; }
 
+    // Any thread.
     static float weightFor (float speed) noexcept;
 
 private:

@@ -28,6 +28,7 @@ struct HeadPlay
     // second, each at offset + (readPointer + position) wrapped into the ring. Returns
     // each channel's weighted average over the heads, summed in head order from zero.
     // `inRing`: a frame framesInRing counted, whose reads need no test for a wrap.
+    // The audio thread, in the frame loops, as the functions below.
     template <int count, bool inRing>
     QUILLBRAMBLE_ALWAYS_INLINE static StereoLanes<Ops> play (const HeadBank& bank, Quad& at, const RingBuffer& ring, float readPointer, float windowLength) noexcept
     {
@@ -52,7 +53,7 @@ struct HeadPlay
     }
 
     // One channel's interpolated read at a position `p` of the ring, as the one head reads
-    // it: 0 <= p < capacity.
+    // it: 0 <= p < capacity. Any thread that may read the ring.
     static float read (const RingBuffer& ring, RingBuffer::Channel channel, double p) noexcept
     {
         alignas (16) const std::array<double, 2> both { p, p };

@@ -16,12 +16,12 @@ enum class InstructionSet
     neon, // every 64-bit Arm machine
 };
 
-// Those this build and this machine can run, in the order above.
+// Those this build and this machine can run, in the order above. Any thread.
 const std::vector<InstructionSet>& availableInstructionSets();
 
-// The last of them.
+// The last of them. Any thread.
 InstructionSet bestInstructionSet();
 
-// The whole-block loops of one of them.
+// The whole-block loops of one of them. Any thread.
 const FrameRuns& runsFor (InstructionSet) noexcept;
 } // namespace ostra

@@ -18,12 +18,15 @@ public:
         right = 1
     };
 
+    // The thread that owns the engine (it allocates).
     explicit RingBuffer (int slots);
 
     // Makes the ring `slots` frames long (capacity slots - 1) and clears it, also
     // when the size is unchanged. Returns false, leaving everything as it was, when
-    // the memory cannot be had.
+    // the memory cannot be had. The thread that prepares the engine (it allocates).
     bool resize (int slots);
+
+    // These and the writes below: the thread that runs the engine.
 
     int getCapacity() const noexcept { return capacity; }
     int getWriteIndex() const noexcept { return writeIndex; }
