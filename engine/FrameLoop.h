@@ -87,7 +87,7 @@ private:
         const auto capacity = e.ring.getCapacity();
         const auto writeIndex = static_cast<float> (m.writeIndex);
 
-        if (! m.hasLeftBand || capacity > exactLimit || ! (m.readPointer <= writeIndex) || ! inBand (m, writeIndex - m.readPointer))
+        if (! m.hasLeftBand || capacity > exactLimit || ! (m.readPointer <= writeIndex) || ! withinBandOfTarget (m, writeIndex - m.readPointer))
             return 0;
 
         // The pointer stays below the write index, so below capacity - 1, and the write
@@ -122,7 +122,7 @@ private:
         for (auto i = -frames; i != 0; ++i)
         {
             m.readPointer = m.readPointer + 1.0f;
-            play<headCount, false, true> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+            playMixAndFeedBack<headCount, false, true> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
         }
 
         return m;
@@ -138,14 +138,14 @@ private:
             moveReadPointer (e, m);
 
         wrapReadPointer (e, m);
-        return play<headCount, frozen> (e, e, m, input);
+        return playMixAndFeedBack<headCount, frozen> (e, e, m, input);
     }
 
     // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
     // stretch found by settledFrames, where no read and no write wraps. `fixed` holds the
     // heads, the feedback filters and the gains: the engine's own, or a Fixed copy.
     template <int headCount, bool frozen, bool settled = false, class Source>
-    QUILLBRAMBLE_ALWAYS_INLINE static Stereo play (Quillbramble& e, const Source& fixed, Running& m, Stereo inputFrame) noexcept
+    QUILLBRAMBLE_ALWAYS_INLINE static Stereo playMixAndFeedBack (Quillbramble& e, const Source& fixed, Running& m, Stereo inputFrame) noexcept
     {
         // A NaN or an infinity would otherwise reach the feedback filter's memory and the
         // ring, and nothing ever clears them again: the instance would stay silent.
@@ -193,7 +193,7 @@ private:
                                            : speedStep * 1.0;
     }
 
-    static bool inBand (const Running& m, float distance) noexcept
+    static bool withinBandOfTarget (const Running& m, float distance) noexcept
     {
         return distance > m.bandLow && ! (distance >= m.bandHigh); // < bandHigh, as a distance is never NaN
     }
@@ -208,7 +208,7 @@ private:
         // Once the distance enters the band around the target, seeking stops; the speed
         // snaps to exactly 1 if the distance was outside the band at some time, and is
         // only smoothed toward its target otherwise.
-        const auto isInBand = inBand (m, d);
+        const auto isInBand = withinBandOfTarget (m, d);
 
         if (isInBand && m.hasLeftBand) [[likely]] // a settled pointer, the usual case
             m.pointerSpeed = 1.0f;
