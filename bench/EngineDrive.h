@@ -4,13 +4,21 @@
 #include "tests/support/SineSource.h"
 
 #include <array>
+#include <optional>
 
 // Drives the engine as the processor does: one parameter record per 512-frame
-// block, with slowly changing values, then the block's frames, either one call per
-// frame or one call for the block, in place.
+// block, with slowly changing values (or a setting held still), then the block's
+// frames, either one call per frame or one call for the block, in place.
 class EngineDrive
 {
 public:
+    // A setting a user holds: the heads' offset, the buffer's seconds, the head ratio.
+    struct Setting
+    {
+        float readOffset, bufferSize, headRatio;
+        bool freeze = false;
+    };
+
     static constexpr int sampleRate = 48000;
     static constexpr int blockSize = 512;
 
@@ -20,12 +28,13 @@ public:
         block
     };
 
-    EngineDrive (int heads, Path enginePath)
+    EngineDrive (int heads, Path enginePath, std::optional<Setting> held = std::nullopt, int rate = sampleRate)
         : path (enginePath),
           headCount (static_cast<float> (heads)),
+          setting (held),
           engine (parametersFor (0), std::make_shared<ostra::ExchangeBuffer>())
     {
-        engine.prepare (sampleRate);
+        engine.prepare (rate);
     }
 
     // False where this build or this machine cannot run `set`.
@@ -71,6 +80,12 @@ private:
 
     ostra::Quillbramble::Parameters parametersFor (long b) const
     {
+        if (setting)
+            // clang-format off
+            return { .freeze = setting->freeze, .dryWet = 0.7f, .bufferSize = setting->bufferSize, .readSpeed = 1.0f,
+                     .feedback = setting->freeze ? 1.0f : 0.6f, .headCount = headCount, .headRatio = setting->headRatio,
+                     .readOffset = setting->readOffset };
+        // clang-format on
         const auto t = static_cast<float> (b % 2000) / 2000.0f;
         // clang-format off
         return { .freeze = false, .dryWet = 0.7f, .bufferSize = 0.2f + 0.6f * t, .readSpeed = 0.5f + t,
@@ -80,6 +95,7 @@ private:
 
     Path path;
     float headCount;
+    std::optional<Setting> setting;
     ostra::Quillbramble engine;
     long block = 0;
     SineSource sine;

@@ -1,6 +1,8 @@
 // Runs the engine for a fixed number of blocks, for instruction counts under
-// callgrind: `engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon]`, with the
-// best instruction set the machine has unless one is named. Exits with 3 where the
+// callgrind: `engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon [OFFSET
+// BUFFER RATIO [RATE [frozen]]]]`, with the best instruction set the machine has unless
+// one is named, and the parameters gliding unless a setting is held (the heads' offset,
+// the buffer's seconds, the head ratio, and a rate or a freeze). Exits with 3 where the
 // build or the machine has not the one named.
 #include "bench/EngineDrive.h"
 
@@ -30,16 +32,20 @@ std::optional<ostra::InstructionSet> instructionSetNamed (const char* name)
 
 int main (int argc, char** argv)
 {
-    const auto set = argc == 5 ? instructionSetNamed (argv[4]) : std::optional (ostra::bestInstructionSet());
+    const auto set = argc >= 5 ? instructionSetNamed (argv[4]) : std::optional (ostra::bestInstructionSet());
+    const auto held = argc >= 8;
 
-    if ((argc != 4 && argc != 5) || (std::strcmp (argv[3], "frames") != 0 && std::strcmp (argv[3], "block") != 0) || ! set)
+    if (argc < 4 || argc == 6 || argc == 7 || argc > 10 || (std::strcmp (argv[3], "frames") != 0 && std::strcmp (argv[3], "block") != 0) || ! set)
     {
-        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon]\n");
+        std::fprintf (stderr, "usage: engine_profile HEADS BLOCKS frames|block [scalar|sse2|avx2|neon [OFFSET BUFFER RATIO [RATE [frozen]]]]\n");
         return 2;
     }
 
     const auto path = std::strcmp (argv[3], "frames") == 0 ? EngineDrive::Path::frames : EngineDrive::Path::block;
-    EngineDrive drive (std::atoi (argv[1]), path);
+    const auto setting = held ? std::optional (EngineDrive::Setting { std::strtof (argv[5], nullptr), std::strtof (argv[6], nullptr),
+                                                                      std::strtof (argv[7], nullptr), argc == 10 && std::strcmp (argv[9], "frozen") == 0 })
+                              : std::nullopt;
+    EngineDrive drive (std::atoi (argv[1]), path, setting, argc >= 9 ? std::atoi (argv[8]) : EngineDrive::sampleRate);
 
     if (! drive.use (*set))
     {

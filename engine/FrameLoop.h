@@ -7,6 +7,7 @@
 #include "engine/StereoLanes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,10 +61,10 @@ private:
         {
             if constexpr (! frozen)
             {
-                if (const auto settled = settledFrames (e, m, -i); settled >= shortestStretch)
+                if (const auto stretch = settledStretch (e, m, -i); stretch.frames >= shortestStretch)
                 {
-                    m = runSettled<headCount> (e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, settled);
-                    i += settled;
+                    m = settledRuns<headCount>[static_cast<std::size_t> (stretch.reads)](e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, stretch.frames);
+                    i += stretch.frames;
                     continue;
                 }
             }
@@ -76,25 +77,68 @@ private:
         copyOut (e, m);
     }
 
+    // A stretch of settled frames, and what is known of every head's reads in it.
+    struct Stretch
+    {
+        std::ptrdiff_t frames;
+        Reads reads;
+    };
+
     // A settled read pointer steps by exactly 1.0f, as the write index does: while neither
     // wraps and both steps are exact, the distance between them, and so the window, comes
     // out the same on every frame, and the pointer stays settled. A float holds every
     // whole number below 2^24, and a step of 1 from a pointer below 2^24 is exact up to
     // the next power of two, where the spacing of floats may grow past the pointer's.
-    static std::ptrdiff_t settledFrames (const Quillbramble& e, const Running& m, std::ptrdiff_t frames) noexcept
+    // Behind the write index the distance is writeIndex - readPointer; past it, where the
+    // window spans the ring's end, writeIndex - (readPointer - capacity), whose inner
+    // difference is exact (Sterbenz) for a pointer of half the capacity or more, so that
+    // its value too is the same on every frame.
+    static Stretch settledStretch (const Quillbramble& e, const Running& m, std::ptrdiff_t frames) noexcept
     {
         constexpr int exactLimit = 1 << 24;
         const auto capacity = e.ring.getCapacity();
         const auto writeIndex = static_cast<float> (m.writeIndex);
+        const auto behind = m.readPointer <= writeIndex;
 
-        if (! m.hasLeftBand || capacity > exactLimit || ! (m.readPointer <= writeIndex) || ! withinBandOfTarget (m, writeIndex - m.readPointer))
-            return 0;
+        if (! m.hasLeftBand || capacity > exactLimit || ! (behind || m.readPointer >= 0.5f * static_cast<float> (capacity)))
+            return {};
 
-        // The pointer stays below the write index, so below capacity - 1, and the write
-        // index reaches the end of the ring at the earliest on the last of these frames.
-        // So the frames of the stretch need no test for a wrap, of the ring's write or of a read.
+        const auto d = distance (e, m);
+        if (! withinBandOfTarget (m, d))
+            return {};
+
+        // Behind the write index, the pointer stays below it, so below capacity - 1, and
+        // the write index reaches the end of the ring at the earliest on the last of these
+        // frames. Past it, the pointer reaches the end first, and stays below it through
+        // the last frame. So the frames of the stretch need no test for a wrap of the
+        // ring's write or of the read pointer.
+        const auto beforeAnEnd = behind ? capacity - 1 - m.writeIndex
+                                        : static_cast<std::ptrdiff_t> (static_cast<float> (capacity) - m.readPointer) - 1;
         const auto exactSteps = static_cast<std::ptrdiff_t> (nextPowerOfTwo (m.readPointer) - m.readPointer);
-        return std::min ({ frames, capacity - 1 - m.writeIndex, exactSteps, Play::framesInRing (e.heads, m.readPointer, writeIndex - m.readPointer) });
+        const auto settled = std::min ({ frames, beforeAnEnd, exactSteps });
+
+        const auto inRing = Play::framesInRing (e.heads, m.readPointer, d);
+        if (inRing >= shortestStretch)
+            return { std::min (settled, inRing), Reads::inRing };
+        return { settled, readsOver (e.heads, m.readPointer, m.readPointer + static_cast<float> (settled), d) };
+    }
+
+    // Where the stretch's reads may cross the ring's end. Every head's position lies in
+    // 0 to the span, the whole samples of the window, so every sum readPointer + position
+    // lies in the first pointer to the last plus the span, rounded alike, and its
+    // position, offset + sum, between those of the two bounds. The pointers step exactly
+    // and the window is 0 or more.
+    static Reads readsOver (const HeadBank& bank, float firstPointer, float lastPointer, float windowLength) noexcept
+    {
+        const auto offset = bank.offsetLanes[0], capacity = bank.ringCapacity;
+        const auto highest = offset + static_cast<double> (lastPointer + static_cast<float> (static_cast<int> (windowLength)));
+        const auto lowest = offset + static_cast<double> (firstPointer);
+
+        if (! (highest < 2.0 * capacity))
+            return Reads::anywhere;
+        if (firstPointer >= bank.lowestSum[0]) // no position below 0
+            return Reads::mayPassEnd;
+        return lowest >= -capacity ? Reads::mayPassEitherEnd : Reads::anywhere;
     }
 
     // The power of two above a positive float (Sterbenz: the difference to it is exact).
@@ -109,10 +153,11 @@ private:
     }
 
     // The motion is copied in and out, so that it stays in registers through the loop.
-    template <int headCount>
+    // `reads`: what settledStretch found of the stretch's reads.
+    template <int headCount, Reads reads>
     QUILLBRAMBLE_NOINLINE static Running runSettled (Quillbramble& e, Running m, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
     {
-        m.windowLength = static_cast<float> (m.writeIndex) - m.readPointer;
+        m.windowLength = distance (e, m);
         m.pointerSpeed = 1.0f;
         m.seeking = false;
         // What the frames read and never write, in a copy no output can alias, so that
@@ -122,7 +167,7 @@ private:
         for (auto i = -frames; i != 0; ++i)
         {
             m.readPointer = m.readPointer + 1.0f;
-            playMixAndFeedBack<headCount, false, true> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+            playMixAndFeedBack<headCount, false, true, reads> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
         }
 
         return m;
@@ -142,15 +187,15 @@ private:
     }
 
     // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
-    // stretch found by settledFrames, where no read and no write wraps. `fixed` holds the
-    // heads, the feedback filters and the gains: the engine's own, or a Fixed copy.
-    template <int headCount, bool frozen, bool settled = false, class Source>
+    // stretch found by settledStretch, where no write wraps, and `reads` what is known of
+    // the reads. `fixed` holds the heads and the gains: the engine's own, or a Fixed copy.
+    template <int headCount, bool frozen, bool settled = false, Reads reads = Reads::anywhere, class Source>
     QUILLBRAMBLE_ALWAYS_INLINE static Stereo playMixAndFeedBack (Quillbramble& e, const Source& fixed, Running& m, Stereo inputFrame) noexcept
     {
         // A NaN or an infinity would otherwise reach the feedback filter's memory and the
         // ring, and nothing ever clears them again: the instance would stay silent.
         const auto input = inputFrame.finiteOrZero();
-        const auto wet = Play::template play<headCount, settled> (fixed.heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
+        const auto wet = Play::template play<headCount, reads> (fixed.heads, m.headPositions, e.ring, m.readPointer, m.windowLength);
 
         // Everything mixed here is finite. Input plus feedback may overflow to an
         // infinity, which the high-pass passes on but never turns into a NaN: clipping by
@@ -198,11 +243,17 @@ private:
         return distance > m.bandLow && ! (distance >= m.bandHigh); // < bandHigh, as a distance is never NaN
     }
 
-    static void moveReadPointer (const Quillbramble& e, Running& m) noexcept
+    // From the read pointer forward to the write index, across the ring's end if need be.
+    static float distance (const Quillbramble& e, const Running& m) noexcept
     {
         const auto writeIndex = static_cast<float> (m.writeIndex);
-        const auto d = m.readPointer <= writeIndex ? writeIndex - m.readPointer
-                                                   : writeIndex - (m.readPointer - static_cast<float> (e.ring.getCapacity()));
+        return m.readPointer <= writeIndex ? writeIndex - m.readPointer
+                                           : writeIndex - (m.readPointer - static_cast<float> (e.ring.getCapacity()));
+    }
+
+    static void moveReadPointer (const Quillbramble& e, Running& m) noexcept
+    {
+        const auto d = distance (e, m);
         m.windowLength = d;
 
         // Once the distance enters the band around the target, seeking stops; the speed
@@ -232,6 +283,12 @@ private:
         while (m.readPointer >= capacity)
             m.readPointer -= capacity;
     }
+
+    // A settled stretch's loops, in the order of Reads.
+    using SettledRun = Running (*) (Quillbramble&, Running, const float*, const float*, float*, float*, std::ptrdiff_t);
+    template <int headCount>
+    static constexpr std::array<SettledRun, 4> settledRuns { &runSettled<headCount, Reads::inRing>, &runSettled<headCount, Reads::mayPassEnd>,
+                                                             &runSettled<headCount, Reads::mayPassEitherEnd>, &runSettled<headCount, Reads::anywhere> };
 
 public:
     // The table the engine picks a block's loop from.

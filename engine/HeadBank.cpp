@@ -23,6 +23,8 @@ void HeadBank::setPlacement (float offset, int capacity) noexcept
 {
     offsetLanes = { static_cast<double> (offset), static_cast<double> (offset) };
     ringCapacity = static_cast<double> (capacity);
+    capacityLanes.fill (ringCapacity);
+    negativeCapacityLanes.fill (-ringCapacity);
 
     const auto highest = static_cast<double> (capacity - 1) - static_cast<double> (offset);
     auto high = static_cast<float> (highest);

@@ -46,6 +46,8 @@ private:
     alignas (16) std::array<float, 4> firstWeight {}; // head 0's weight in every lane, for the one-head read
     alignas (16) std::array<double, 2> offsetLanes {};
     double ringCapacity = 0.0;
+    alignas (16) std::array<double, 2> capacityLanes {}; // the capacity in both lanes, and its negation
+    alignas (16) std::array<double, 2> negativeCapacityLanes {};
 
     // The sums readPointer + position for which offset + sum, formed in double, lies
     // in 0 <= p < capacity, so that no wrap can change it.

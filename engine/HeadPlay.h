@@ -12,6 +12,18 @@
 
 namespace ostra
 {
+// What a run of frames knows of its heads' reads: that none needs a wrap; that a read
+// may lie past the ring's end, within a capacity of it, but never before its start; that
+// it may lie within a capacity either side; or nothing. A position that needs one step
+// takes it without a test, as the wrap's loops would take it.
+enum class Reads
+{
+    inRing,
+    mayPassEnd,
+    mayPassEitherEnd,
+    anywhere,
+};
+
 // The heads' play in the operations `Ops` of one instruction set. Each head loops
 // through the span between the read pointer and the write index; the left channel reads
 // every active head once, then the right channel reads them all again, each one step
@@ -27,22 +39,23 @@ struct HeadPlay
     // samples, reading the left channel after the first step and the right after the
     // second, each at offset + (readPointer + position) wrapped into the ring. Returns
     // each channel's weighted average over the heads, summed in head order from zero.
-    // `inRing`: a frame framesInRing counted, whose reads need no test for a wrap.
-    // The audio thread, in the frame loops, as the functions below.
-    template <int count, bool inRing>
+    // `reads`: what the frame's run knows of the reads; all but `anywhere` are for a
+    // settled stretch, whose window is 0 or more. The audio thread, in the frame loops,
+    // as the functions below.
+    template <int count, Reads reads>
     QUILLBRAMBLE_ALWAYS_INLINE static StereoLanes<Ops> play (const HeadBank& bank, Quad& at, const RingBuffer& ring, float readPointer, float windowLength) noexcept
     {
         static_assert (count >= 1 && count <= 4);
         if constexpr (count == 1)
-            return playOne<inRing> (bank, at, ring, readPointer, Span::template of<inRing> (windowLength));
+            return playOne<reads> (bank, at, ring, readPointer, Span::template of<reads != Reads::anywhere> (windowLength));
         else
-            return playLanes<count, inRing> (bank, at, ring, readPointer, static_cast<int> (windowLength));
+            return playLanes<count, reads> (bank, at, ring, readPointer, static_cast<int> (windowLength));
     }
 
     // How many frames, from the next one on, a read pointer that steps by exactly 1
     // before each frame (a settled one) keeps every head's reads inside the ring with
     // no wrap, in a window of at least 0 that stays as it is: those `play` may be told
-    // are `inRing`. The reads lie between the pointer and the pointer plus the span.
+    // are `Reads::inRing`. The reads lie between the pointer and the pointer plus the span.
     static std::ptrdiff_t framesInRing (const HeadBank& bank, float readPointer, float windowLength) noexcept
     {
         if (! (readPointer >= bank.lowestSum[0]))
@@ -63,7 +76,7 @@ struct HeadPlay
 
 private:
     // One head: its left and right reads side by side.
-    template <bool inRing>
+    template <Reads reads>
     QUILLBRAMBLE_ALWAYS_INLINE static StereoLanes<Ops> playOne (const HeadBank& bank, Quad& at, const RingBuffer& ring, float readPointer, Span steps) noexcept
     {
         const auto forLeft = steps.step (Ops::firstLane (at), bank.speeds[0]);
@@ -71,8 +84,14 @@ private:
         at = Ops::withFirstLane (at, forRight);
 
         auto p = Ops::pairPositions (bank.offsetLanes.data(), readPointer, forLeft, forRight);
-        if (! inRing && ! staysInRing (bank, readPointer, steps.reach))
-            p = Ops::wrapPair (p, [&bank] (double x) { return wrap (bank, x); });
+        if constexpr (reads == Reads::anywhere)
+        {
+            if (! staysInRing (bank, readPointer, steps.reach))
+                p = oneStepEach (bank, readPointer, steps.reach) ? passEnds<Reads::mayPassEitherEnd> (bank, p)
+                                                                 : Ops::wrapPair (p, [&bank] (double x) { return wrap (bank, x); });
+        }
+        else if constexpr (reads != Reads::inRing)
+            p = passEnds<reads> (bank, p);
 
         const auto sample = readPair (ring.frames(), p);
         return StereoLanes<Ops> (Ops::add (Ops::loadPair (bank.zeros.data()), Ops::mul (Ops::loadPair (bank.firstWeight.data()), sample)));
@@ -88,7 +107,7 @@ private:
     }
 
     // Two to four heads, one per lane, both channels at once.
-    template <int count, bool inRing>
+    template <int count, Reads reads>
     QUILLBRAMBLE_ALWAYS_INLINE static StereoLanes<Ops> playLanes (const HeadBank& bank, Quad& at, const RingBuffer& ring, float readPointer, int wholeSpan) noexcept
     {
         const auto span = static_cast<float> (wholeSpan);
@@ -106,12 +125,28 @@ private:
         constexpr auto formed = Ops::formedFor (count);
         auto left = Ops::template quadPositions<formed> (bank.offsetLanes.data(), leftSums);
         auto right = Ops::template quadPositions<formed> (bank.offsetLanes.data(), rightSums);
-        if (! inRing && (wholeSpan < 0 || ! staysInRing (bank, readPointer, span))
-            && Ops::template anyOutside<formed> (leftSums, rightSums, Ops::loadQuad (bank.lowestSum.data()), Ops::loadQuad (bank.highestSum.data())))
+        if constexpr (reads == Reads::anywhere)
         {
-            const auto wrapOne = [&bank] (double x) { return wrap (bank, x); };
-            left = Ops::wrapQuad (left, wrapOne);
-            right = Ops::wrapQuad (right, wrapOne);
+            if ((wholeSpan < 0 || ! staysInRing (bank, readPointer, span))
+                && Ops::template anyOutside<formed> (leftSums, rightSums, Ops::loadQuad (bank.lowestSum.data()), Ops::loadQuad (bank.highestSum.data())))
+            {
+                if (wholeSpan >= 0 && oneStepEach (bank, readPointer, span))
+                {
+                    left = passEnds<Reads::mayPassEitherEnd> (bank, left);
+                    right = passEnds<Reads::mayPassEitherEnd> (bank, right);
+                }
+                else
+                {
+                    const auto wrapOne = [&bank] (double x) { return wrap (bank, x); };
+                    left = Ops::wrapQuad (left, wrapOne);
+                    right = Ops::wrapQuad (right, wrapOne);
+                }
+            }
+        }
+        else if constexpr (reads != Reads::inRing)
+        {
+            left = passEnds<reads> (bank, left);
+            right = passEnds<reads> (bank, right);
         }
 
         const auto weightLanes = Ops::loadQuad (bank.weights.data());
@@ -173,6 +208,27 @@ private:
     QUILLBRAMBLE_ALWAYS_INLINE static Lanes interpolate (Lanes a, Lanes at, Lanes next, Lanes one) noexcept
     {
         return Ops::add (Ops::mul (a, next), Ops::mul (Ops::sub (one, a), at));
+    }
+
+    // The wrap's loops for positions that need at most one step each way: first a
+    // capacity added to those below 0, then one taken from those at the capacity or
+    // above (which the addition can give a position just below 0).
+    template <Reads reads, class Positions>
+    QUILLBRAMBLE_ALWAYS_INLINE static Positions passEnds (const HeadBank& bank, Positions p) noexcept
+    {
+        if constexpr (reads == Reads::mayPassEitherEnd)
+            p = Ops::passStart (p, bank.negativeCapacityLanes.data());
+        return Ops::passEnd (p, bank.capacityLanes.data());
+    }
+
+    // Whether every read of a frame whose heads lie in 0 to `reach` past the read pointer
+    // needs at most one step of the wrap each way: its position, offset + sum, lies
+    // between those of the bounds, rounded alike, within a capacity either side of the ring.
+    QUILLBRAMBLE_ALWAYS_INLINE static bool oneStepEach (const HeadBank& bank, float readPointer, float reach) noexcept
+    {
+        const auto offset = bank.offsetLanes[0];
+        return offset + static_cast<double> (readPointer) >= -bank.ringCapacity
+               && offset + static_cast<double> (readPointer + reach) < 2.0 * bank.ringCapacity;
     }
 
     QUILLBRAMBLE_ALWAYS_INLINE static double wrap (const HeadBank& bank, double p) noexcept

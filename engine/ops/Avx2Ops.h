@@ -68,6 +68,21 @@ struct Avx2Ops : Sse2Family<Avx2Ops>
         return _mm256_load_pd (p.data());
     }
 
+    // The one wrap step of four positions, as the pair's.
+    static QuadPositions passEnd (QuadPositions p, const double* capacity) noexcept
+    {
+        const auto c = _mm256_broadcast_sd (capacity);
+        return _mm256_sub_pd (p, _mm256_and_pd (_mm256_cmp_pd (p, c, _CMP_GE_OQ), c));
+    }
+
+    static QuadPositions passStart (QuadPositions p, const double* negativeCapacity) noexcept
+    {
+        return _mm256_sub_pd (p, _mm256_and_pd (_mm256_cmp_pd (p, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_broadcast_sd (negativeCapacity)));
+    }
+
+    using Sse2Family<Avx2Ops>::passEnd;
+    using Sse2Family<Avx2Ops>::passStart;
+
     template <int count>
     static QuadSlots slotsOf (QuadPositions p) noexcept
     {

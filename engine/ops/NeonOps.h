@@ -151,6 +151,22 @@ struct NeonOps : QuadsAsHalves<NeonOps, NeonRegisters>
         return { vget_low_f32 (slots), vget_high_f32 (slots) };
     }
 
+    // One wrap's step, without a test: less the capacity where p >= capacity, plus it
+    // where p < 0. Each lane not stepped loses +0, which leaves every value as it was.
+    static PairPositions passEnd (PairPositions p, const double* capacity) noexcept
+    {
+        const auto c = vld1q_f64 (capacity);
+        return vsubq_f64 (p, vreinterpretq_f64_u64 (vandq_u64 (vcgeq_f64 (p, c), vreinterpretq_u64_f64 (c))));
+    }
+
+    static PairPositions passStart (PairPositions p, const double* negativeCapacity) noexcept
+    {
+        return vsubq_f64 (p, vreinterpretq_f64_u64 (vandq_u64 (vcltzq_f64 (p), vreinterpretq_u64_f64 (vld1q_f64 (negativeCapacity)))));
+    }
+
+    using QuadsAsHalves<NeonOps, NeonRegisters>::passEnd;
+    using QuadsAsHalves<NeonOps, NeonRegisters>::passStart;
+
     // Only the active heads' positions are formed; the others are 0 (and never read).
     static constexpr int formedFor (int count) { return count; }
 

@@ -26,6 +26,16 @@ struct QuadsAsHalves
         return { Isa::wrapPair (p.low, wrap), Isa::wrapPair (p.high, wrap) };
     }
 
+    static QuadPositions passEnd (QuadPositions p, const double* capacity) noexcept
+    {
+        return { Isa::passEnd (p.low, capacity), Isa::passEnd (p.high, capacity) };
+    }
+
+    static QuadPositions passStart (QuadPositions p, const double* negativeCapacity) noexcept
+    {
+        return { Isa::passStart (p.low, negativeCapacity), Isa::passStart (p.high, negativeCapacity) };
+    }
+
     // The frames at lane `lane`'s slot and the next one: left, right, left, right.
     template <int lane>
     static auto framesOf (const float* frames, QuadSlots slots) noexcept

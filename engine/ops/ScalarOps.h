@@ -134,6 +134,24 @@ struct ScalarOps
         return { wrap (p[0]), wrap (p[1]) };
     }
 
+    // One wrap's step, without a test: less the capacity where p >= capacity, plus it
+    // where p < 0, each lane not stepped losing +0, as the vector forms do.
+    template <std::size_t n>
+    static std::array<double, n> passEnd (std::array<double, n> p, const double* capacity) noexcept
+    {
+        for (auto& x : p)
+            x = x - (x >= capacity[0] ? capacity[0] : 0.0);
+        return p;
+    }
+
+    template <std::size_t n>
+    static std::array<double, n> passStart (std::array<double, n> p, const double* negativeCapacity) noexcept
+    {
+        for (auto& x : p)
+            x = x - (x < 0.0 ? negativeCapacity[0] : 0.0);
+        return p;
+    }
+
     static PairSlots slotsOfPair (PairPositions p) noexcept { return { static_cast<int> (p[0]), static_cast<int> (p[1]) }; }
 
     static Pair fractionOfPair (PairPositions p, PairSlots slots) noexcept

@@ -156,6 +156,22 @@ struct Sse2Family : QuadsAsHalves<Isa, Sse2Registers>
         return _mm_setr_pd (wrap (_mm_cvtsd_f64 (p)), wrap (_mm_cvtsd_f64 (_mm_unpackhi_pd (p, p))));
     }
 
+    // One wrap's step, without a test: less the capacity where p >= capacity, plus it
+    // where p < 0. Each lane not stepped loses +0, which leaves every value as it was.
+    static PairPositions passEnd (PairPositions p, const double* capacity) noexcept
+    {
+        const auto c = _mm_load_pd (capacity);
+        return _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, c), c));
+    }
+
+    static PairPositions passStart (PairPositions p, const double* negativeCapacity) noexcept
+    {
+        return _mm_sub_pd (p, _mm_and_pd (_mm_cmplt_pd (p, _mm_setzero_pd()), _mm_load_pd (negativeCapacity)));
+    }
+
+    using QuadsAsHalves<Isa, Sse2Registers>::passEnd;
+    using QuadsAsHalves<Isa, Sse2Registers>::passStart;
+
     // Truncated toward zero, as static_cast<int>; the positions lie in the ring.
     static PairSlots slotsOfPair (PairPositions p) noexcept { return _mm_cvttpd_epi32 (p); }
 

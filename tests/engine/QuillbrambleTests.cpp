@@ -759,6 +759,51 @@ TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
         }
 }
 
+// A settled pointer for more than a whole turn of the ring, with the heads' reads
+// offset across its end, or the window spanning it: the stretches that test their reads
+// for a wrap, and those where the read pointer lies past the write index, against the
+// plain model.
+TEST_P (EngineOn, ASettledPointerReadsAcrossTheRingsEndAsThePlainModel)
+{
+    struct Case
+    {
+        float offset, bufferSize;
+        int heads;
+        float ratio;
+    };
+    // clang-format off
+    const Case cases[] {
+        { 0.5f,  1.0f, 4, 1.5f }, { -0.25f, 1.0f, 1, 1.0f }, { 0.0f, 3.9f, 2,  1.5f },
+        { 0.75f, 3.9f, 3, 1.0f }, { 0.5f,   0.1f, 1, 1.5f }, { -0.75f, 3.9f, 4, -1.2f },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "offset " << c.offset << ", " << c.bufferSize << " s, " << c.heads << " heads");
+        auto p = defaults();
+        p.readOffset = c.offset;
+        p.bufferSize = c.bufferSize;
+        p.headCount = static_cast<float> (c.heads);
+        p.headRatio = c.ratio;
+        p.readSpeed = 0.7f;
+        p.feedback = 0.5f;
+        Engine e (p, 8000, GetParam());
+        auto model = modelAt (p, 8000);
+        std::mt19937 random (31);
+
+        // Twelve seconds: the glide, then a settled pointer once round the eight-second ring.
+        for (int block = 0; block < 190; ++block)
+        {
+            e.engine.updateParameters (p);
+            model.update (p);
+            ASSERT_NO_FATAL_FAILURE (noiseBlockInStep (e, model, random, Path::block, block));
+        }
+        for (int k = 0; k < c.heads; ++k)
+            EXPECT_EQ (bits (QuillbrambleProbe::heads (e.engine).position (static_cast<size_t> (k))), bits (model.headPosition (k))) << "head " << k;
+    }
+}
+
 // A pointer that has never left the band around its target only glides back toward
 // speed 1 after a freeze has slowed it; it does not snap to 1 as a settled one does.
 TEST_P (EngineOn, APointerThatNeverLeftTheBandGlidesBackAfterAFreeze)
