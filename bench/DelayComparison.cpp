@@ -7,7 +7,13 @@
 // them alike; each run is set against the mda Delay runs on either side of it, at
 // 48 kHz, and the median of those ratios over the rounds is the configuration's.
 //
-//     delay_comparison [rounds [seconds]]     15 rounds of 60 s of audio by default
+//     delay_comparison [rounds [seconds]]         15 rounds of 60 s of audio by default
+//     delay_comparison sweep [rounds [seconds]]   every setting of the sweep: 11 rounds of 20 s
+//
+// The sweep runs each head count at every heads' offset from -0.75 to 0.75, buffer size
+// 0.1, 1 and 3.9 s and head ratio 1 and 1.5, and frozen and at 96 kHz at the defaults, and
+// says for each head count which setting costs most and how that compares with the
+// defaults (offset 0, 1 s, ratio 1).
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,15 +30,18 @@ namespace
 {
 constexpr int blockSize = 512;
 constexpr int channels = 2;
-constexpr double warmUpSeconds = 1.0;
+// Long enough for the read pointer to settle at a buffer of 3.9 s from its start at 2 s.
+constexpr double warmUpSeconds = 5.0;
 const juce::String mdaDelayUri = "http://drobilla.net/plugins/mda/Delay";
 
 struct Configuration
 {
-    const char* name;
+    std::string name;
     juce::String uri;
     double rate;
     std::vector<std::pair<const char*, float>> settings; // parameter id, plain value
+    int heads = 0; // Quillbramble's head count; 0 for mda Delay
+    std::string setting {}; // the sweep's setting, the same for every head count
 };
 
 // Stereo noise, a different stream on each channel, the same for every configuration
@@ -132,8 +142,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
     if (types.size() != 1)
     {
-        std::fprintf (stderr, "delay_comparison: found %d plug-ins with the URI %s\n", types.size(),
-                      configuration.uri.toRawUTF8());
+        std::fprintf (stderr, "delay_comparison: found %d plug-ins with the URI %s\n", types.size(), configuration.uri.toRawUTF8());
         return {};
     }
 
@@ -142,7 +151,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
     if (plugin == nullptr)
     {
-        std::fprintf (stderr, "delay_comparison: %s did not load: %s\n", configuration.name, error.toRawUTF8());
+        std::fprintf (stderr, "delay_comparison: %s did not load: %s\n", configuration.name.c_str(), error.toRawUTF8());
         return {};
     }
 
@@ -151,7 +160,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
     if (plugin->getTotalNumInputChannels() != channels || plugin->getTotalNumOutputChannels() != channels)
     {
-        std::fprintf (stderr, "delay_comparison: %s is not stereo in and out (%d in, %d out)\n", configuration.name,
+        std::fprintf (stderr, "delay_comparison: %s is not stereo in and out (%d in, %d out)\n", configuration.name.c_str(),
                       plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
         return {};
     }
@@ -164,7 +173,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
         if (parameter == nullptr)
         {
-            std::fprintf (stderr, "delay_comparison: %s has no parameter %s; its parameters:\n", configuration.name, id);
+            std::fprintf (stderr, "delay_comparison: %s has no parameter %s; its parameters:\n", configuration.name.c_str(), id);
             for (auto* p : plugin->getParameters())
                 if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
                     std::fprintf (stderr, "  %s\n", hosted->getParameterID().toRawUTF8());
@@ -179,6 +188,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::LV2PluginFormat& format, 
 
 struct Arguments
 {
+    bool sweep = false;
     int rounds = 15;
     double seconds = 60.0;
 };
@@ -186,25 +196,124 @@ struct Arguments
 std::optional<Arguments> parse (int argc, char** argv)
 {
     Arguments arguments;
+    int next = 1;
 
-    if (argc > 3)
+    if (argc > 1 && juce::String (argv[1]) == "sweep")
+    {
+        arguments = { true, 11, 20.0 };
+        next = 2;
+    }
+
+    if (argc > next + 2)
         return std::nullopt;
 
-    if (argc > 1)
+    if (argc > next)
     {
-        arguments.rounds = juce::String (argv[1]).getIntValue();
-        if (arguments.rounds < 1 || ! juce::String (argv[1]).containsOnly ("0123456789"))
+        arguments.rounds = juce::String (argv[next]).getIntValue();
+        if (arguments.rounds < 1 || ! juce::String (argv[next]).containsOnly ("0123456789"))
             return std::nullopt;
     }
 
-    if (argc > 2)
+    if (argc > next + 1)
     {
-        arguments.seconds = juce::String (argv[2]).getDoubleValue();
-        if (! (arguments.seconds > 0.0) || ! juce::String (argv[2]).containsOnly ("0123456789."))
+        arguments.seconds = juce::String (argv[next + 1]).getDoubleValue();
+        if (! (arguments.seconds > 0.0) || ! juce::String (argv[next + 1]).containsOnly ("0123456789."))
             return std::nullopt;
     }
 
     return arguments;
+}
+
+std::string headsName (int heads)
+{
+    return std::to_string (heads) + (heads == 1 ? " head" : " heads");
+}
+
+// The configurations the plain comparison runs: the defaults for each head count, and
+// four heads at ratio 1.5 and at 96 kHz.
+std::vector<Configuration> comparison (const juce::String& ourUri)
+{
+    std::vector<Configuration> list { { "mda Delay", mdaDelayUri, 48000.0, {} } };
+    for (int heads = 1; heads <= 4; ++heads)
+        list.push_back ({ "Quillbramble, " + headsName (heads), ourUri, 48000.0, { { "nb_head", static_cast<float> (heads) } }, heads });
+    list.push_back ({ "Quillbramble, 4 heads, head ratio 1.5", ourUri, 48000.0, { { "nb_head", 4.0f }, { "head_ratio", 1.5f } }, 4 });
+    list.push_back ({ "Quillbramble, 4 heads, 96 kHz", ourUri, 96000.0, { { "nb_head", 4.0f } }, 4 });
+    return list;
+}
+
+std::string settingName (float offset, float buffer, float ratio)
+{
+    char name[64];
+    std::snprintf (name, sizeof name, "offset %+.2f, %.1f s, ratio %.1f", static_cast<double> (offset), static_cast<double> (buffer),
+                   static_cast<double> (ratio));
+    return name;
+}
+
+const std::string defaultSetting = settingName (0.0f, 1.0f, 1.0f);
+
+// The sweep's configurations: every head count at every setting.
+std::vector<Configuration> sweep (const juce::String& ourUri)
+{
+    std::vector<Configuration> list { { "mda Delay", mdaDelayUri, 48000.0, {} } };
+    for (int heads = 1; heads <= 4; ++heads)
+    {
+        const auto count = static_cast<float> (heads);
+        for (const auto ratio : { 1.0f, 1.5f })
+            for (const auto buffer : { 0.1f, 1.0f, 3.9f })
+                for (int step = -3; step <= 3; ++step)
+                {
+                    const auto offset = 0.25f * static_cast<float> (step);
+                    const auto setting = settingName (offset, buffer, ratio);
+                    list.push_back ({ headsName (heads) + ", " + setting, ourUri, 48000.0, { { "nb_head", count }, { "read_offset", offset }, { "buffer_size", buffer }, { "head_ratio", ratio } }, heads, setting });
+                }
+        list.push_back ({ headsName (heads) + ", frozen", ourUri, 48000.0, { { "nb_head", count }, { "feedback", 1.0f } }, heads, "frozen" });
+        list.push_back ({ headsName (heads) + ", 96 kHz", ourUri, 96000.0, { { "nb_head", count } }, heads, "96 kHz" });
+    }
+    return list;
+}
+
+// For each head count, the defaults' cost and the dearest setting's, per frame, as ratios
+// to mda Delay, against the targets; and whether three heads cost no more than four at
+// any setting.
+bool summarise (const std::vector<Configuration>& configurations, const std::vector<double>& ratio)
+{
+    auto met = true;
+    std::printf ("\nPer frame (a 96 kHz frame against a 48 kHz one of mda Delay):\n%-8s %10s   %-36s %10s %12s\n", "heads", "defaults", "dearest setting", "× mda", "× defaults");
+    for (int heads = 1; heads <= 4; ++heads)
+    {
+        double atDefaults = 0.0, worst = 0.0;
+        std::string dearest;
+        for (size_t c = 0; c < configurations.size(); ++c)
+        {
+            if (configurations[c].heads != heads)
+                continue;
+            // Per frame: a 96 kHz run processes twice the frames of mda Delay's.
+            const auto perFrame = ratio[c] * 48000.0 / configurations[c].rate;
+            if (configurations[c].setting == defaultSetting)
+                atDefaults = perFrame;
+            if (perFrame > worst)
+                worst = perFrame, dearest = configurations[c].setting;
+        }
+        std::printf ("%-8d %9.2f×   %-36s %9.2f× %11.2f×\n", heads, atDefaults, dearest.c_str(), worst, worst / atDefaults);
+        if (heads == 1 || heads == 4)
+        {
+            const auto target = heads == 1 ? 3.0 : 6.0;
+            met = met && worst <= target;
+            std::printf ("         at every setting ≤ %g× mda Delay: %s\n", target, worst <= target ? "met" : "not met");
+        }
+    }
+
+    std::vector<std::string> dearer;
+    for (size_t three = 0; three < configurations.size(); ++three)
+        for (size_t four = 0; four < configurations.size(); ++four)
+            if (configurations[three].heads == 3 && configurations[four].heads == 4
+                && configurations[three].setting == configurations[four].setting && ratio[three] > ratio[four])
+                dearer.push_back (configurations[three].setting);
+    std::printf ("three heads no dearer than four: %s", dearer.empty() ? "met\n" : "not met at");
+    for (const auto& setting : dearer)
+        std::printf (" [%s]", setting.c_str());
+    std::printf ("%s", dearer.empty() ? "" : "\n");
+    return met && dearer.empty();
 }
 
 void printTarget (const char* name, double ratio, double target)
@@ -219,7 +328,8 @@ int main (int argc, char** argv)
 
     if (! arguments)
     {
-        std::fprintf (stderr, "usage: delay_comparison [rounds [seconds]]   (15 rounds of 60 s of audio by default)\n");
+        std::fprintf (stderr, "usage: delay_comparison [sweep] [rounds [seconds]]   (15 rounds of 60 s of audio by default;\n"
+                              "       the sweep, 11 rounds of 20 s)\n");
         return 2;
     }
 
@@ -269,15 +379,7 @@ int main (int argc, char** argv)
         }
     }
 
-    const std::vector<Configuration> configurations {
-        { "mda Delay", mdaDelayUri, 48000.0, {} },
-        { "Quillbramble, 1 head", ourUri, 48000.0, { { "nb_head", 1.0f } } },
-        { "Quillbramble, 2 heads", ourUri, 48000.0, { { "nb_head", 2.0f } } },
-        { "Quillbramble, 3 heads", ourUri, 48000.0, { { "nb_head", 3.0f } } },
-        { "Quillbramble, 4 heads", ourUri, 48000.0, { { "nb_head", 4.0f } } },
-        { "Quillbramble, 4 heads, head ratio 1.5", ourUri, 48000.0, { { "nb_head", 4.0f }, { "head_ratio", 1.5f } } },
-        { "Quillbramble, 4 heads, 96 kHz", ourUri, 96000.0, { { "nb_head", 4.0f } } },
-    };
+    const auto configurations = arguments->sweep ? sweep (ourUri) : comparison (ourUri);
 
     const auto noise48 = noise (48000.0, arguments->seconds);
     const auto noise96 = noise (96000.0, arguments->seconds);
@@ -330,17 +432,22 @@ int main (int argc, char** argv)
                  "the lowest and the highest beside it. The ratio is the median over the rounds of each run's\n"
                  "time to the mean of the mda Delay runs just before and after it.\n\n",
                  audioSeconds, blockSize, arguments->rounds);
-    std::printf ("%-40s %12s %15s   %s\n", "configuration", "median ms", "× mda Delay", "lowest–highest ms");
+    std::printf ("%-48s %12s %15s   %s\n", "configuration", "median ms", "× mda Delay", "lowest–highest ms");
 
+    std::vector<double> ratio;
     for (size_t c = 0; c < configurations.size(); ++c)
     {
         const auto [lowest, highest] = std::minmax_element (milliseconds[c].begin(), milliseconds[c].end());
-        std::printf ("%-40s %12.1f %13.2f×   %.1f–%.1f\n", configurations[c].name, median (milliseconds[c]), median (ratios[c]),
+        ratio.push_back (median (ratios[c]));
+        std::printf ("%-48s %12.1f %13.2f×   %.1f–%.1f\n", configurations[c].name.c_str(), median (milliseconds[c]), ratio.back(),
                      *lowest, *highest);
     }
 
+    if (arguments->sweep)
+        return summarise (configurations, ratio) ? 0 : 4;
+
     std::printf ("\n");
-    printTarget ("1 head", median (ratios[1]), 3.0);
-    printTarget ("4 heads", median (ratios[4]), 6.0);
+    printTarget ("1 head", ratio[1], 3.0);
+    printTarget ("4 heads", ratio[4], 6.0);
     return 0;
 }

@@ -63,7 +63,7 @@ private:
             {
                 if (const auto stretch = settledStretch (e, m, -i); stretch.frames >= shortestStretch)
                 {
-                    m = settledRuns<headCount>[static_cast<std::size_t> (stretch.reads)](e, m, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, stretch.frames);
+                    m = settledRuns<headCount>[static_cast<std::size_t> (stretch.reads.reads)](e, m, stretch.reads.turns, inputLeft + end + i, inputRight + end + i, outputLeft + end + i, outputRight + end + i, stretch.frames);
                     i += stretch.frames;
                     continue;
                 }
@@ -78,10 +78,18 @@ private:
     }
 
     // A stretch of settled frames, and what is known of every head's reads in it.
+    // What is known of a stretch's reads once `turns` capacities are taken from the
+    // heads' offset for it.
+    struct StretchReads
+    {
+        Reads reads;
+        int turns = 0;
+    };
+
     struct Stretch
     {
         std::ptrdiff_t frames;
-        Reads reads;
+        StretchReads reads;
     };
 
     // A settled read pointer steps by exactly 1.0f, as the write index does: while neither
@@ -119,7 +127,7 @@ private:
 
         const auto inRing = Play::framesInRing (e.heads, m.readPointer, d);
         if (inRing >= shortestStretch)
-            return { std::min (settled, inRing), Reads::inRing };
+            return { std::min (settled, inRing), { Reads::inRing } };
         return { settled, readsOver (e.heads, m.readPointer, m.readPointer + static_cast<float> (settled), d) };
     }
 
@@ -128,17 +136,32 @@ private:
     // lies in the first pointer to the last plus the span, rounded alike, and its
     // position, offset + sum, between those of the two bounds. The pointers step exactly
     // and the window is 0 or more.
-    static Reads readsOver (const HeadBank& bank, float firstPointer, float lastPointer, float windowLength) noexcept
+    static StretchReads readsOver (const HeadBank& bank, float firstPointer, float lastPointer, float windowLength) noexcept
     {
-        const auto offset = bank.offsetLanes[0], capacity = bank.ringCapacity;
+        const auto offset = bank.offsetLanes[0], c = bank.ringCapacity;
         const auto highest = offset + static_cast<double> (lastPointer + static_cast<float> (static_cast<int> (windowLength)));
         const auto lowest = offset + static_cast<double> (firstPointer);
 
-        if (! (highest < 2.0 * capacity))
-            return Reads::anywhere;
-        if (firstPointer >= bank.lowestSum[0]) // no position below 0
-            return Reads::mayPassEnd;
-        return lowest >= -capacity ? Reads::mayPassEitherEnd : Reads::anywhere;
+        // Every position a whole number of capacities from the ring: those taken from the
+        // offset once, in place of the wrap's steps on every read.
+        if (foldsExactly (offset, firstPointer) && lowest >= -c && lowest < 3.0 * c)
+        {
+            const auto turns = lowest < 0.0 ? -1 : static_cast<int> (lowest / c);
+            const auto top = highest - turns * c;
+            if (top < 2.0 * c)
+                return { top < c ? Reads::inRing : Reads::pastEnd, turns };
+        }
+
+        return { lowest >= 0.0 && highest < 2.0 * c ? Reads::pastEnd : Reads::anywhere };
+    }
+
+    // Whether offset + sum, less or plus whole capacities, comes out the same taken from
+    // the sum as from the offset: so it does where every step is exact. An offset of 0 or
+    // of a sample or more and sums of 1 or more (pointers of 1 or more) are whole
+    // multiples of 2^-23 below 2^26, which a double holds with every step.
+    static bool foldsExactly (double offset, float firstPointer) noexcept
+    {
+        return (offset == 0.0 || offset <= -1.0 || offset >= 1.0) && firstPointer >= 1.0f;
     }
 
     // The power of two above a positive float (Sterbenz: the difference to it is exact).
@@ -153,16 +176,18 @@ private:
     }
 
     // The motion is copied in and out, so that it stays in registers through the loop.
-    // `reads`: what settledStretch found of the stretch's reads.
+    // `reads` and `turns`: what settledStretch found of the stretch's reads.
     template <int headCount, Reads reads>
-    QUILLBRAMBLE_NOINLINE static Running runSettled (Quillbramble& e, Running m, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+    QUILLBRAMBLE_NOINLINE static Running runSettled (Quillbramble& e, Running m, int turns, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
     {
         m.windowLength = distance (e, m);
         m.pointerSpeed = 1.0f;
         m.seeking = false;
         // What the frames read and never write, in a copy no output can alias, so that
         // the compiler keeps it in registers rather than loading it again on every frame.
-        const Fixed fixed { e.heads, e.dryGain, e.wetGain, e.feedback };
+        Fixed fixed { e.heads, e.dryGain, e.wetGain, e.feedback };
+        for (auto& offset : fixed.heads.offsetLanes)
+            offset -= turns * fixed.heads.ringCapacity;
 
         for (auto i = -frames; i != 0; ++i)
         {
@@ -285,10 +310,10 @@ private:
     }
 
     // A settled stretch's loops, in the order of Reads.
-    using SettledRun = Running (*) (Quillbramble&, Running, const float*, const float*, float*, float*, std::ptrdiff_t);
+    using SettledRun = Running (*) (Quillbramble&, Running, int, const float*, const float*, float*, float*, std::ptrdiff_t);
     template <int headCount>
-    static constexpr std::array<SettledRun, 4> settledRuns { &runSettled<headCount, Reads::inRing>, &runSettled<headCount, Reads::mayPassEnd>,
-                                                             &runSettled<headCount, Reads::mayPassEitherEnd>, &runSettled<headCount, Reads::anywhere> };
+    static constexpr std::array<SettledRun, 3> settledRuns { &runSettled<headCount, Reads::inRing>, &runSettled<headCount, Reads::pastEnd>,
+                                                             &runSettled<headCount, Reads::anywhere> };
 
 public:
     // The table the engine picks a block's loop from.

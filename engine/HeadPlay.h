@@ -12,16 +12,17 @@
 
 namespace ostra
 {
-// What a run of frames knows of its heads' reads: that none needs a wrap; that a read
-// may lie past the ring's end, within a capacity of it, but never before its start; that
-// it may lie within a capacity either side; or nothing. A position that needs one step
-// takes it without a test, as the wrap's loops would take it.
+// What a run of frames knows of its heads' read positions p, with c the capacity: that
+// none needs a wrap; that p lies in 0 to 2c; or nothing. A settled stretch is one of
+// these, in the order of FrameLoop's table of settled stretches. A frame of the last
+// whose reads lie in -c to 3c takes the wrap's steps without a test (`eitherSide`), as
+// the wrap's loops take them.
 enum class Reads
 {
     inRing,
-    mayPassEnd,
-    mayPassEitherEnd,
+    pastEnd,
     anywhere,
+    eitherSide,
 };
 
 // The heads' play in the operations `Ops` of one instruction set. Each head loops
@@ -87,8 +88,8 @@ private:
         if constexpr (reads == Reads::anywhere)
         {
             if (! staysInRing (bank, readPointer, steps.reach))
-                p = oneStepEach (bank, readPointer, steps.reach) ? passEnds<Reads::mayPassEitherEnd> (bank, p)
-                                                                 : Ops::wrapPair (p, [&bank] (double x) { return wrap (bank, x); });
+                p = withinACapacity (bank, readPointer, steps.reach) ? passEnds<Reads::eitherSide> (bank, p)
+                                                                     : Ops::wrapPair (p, [&bank] (double x) { return wrap (bank, x); });
         }
         else if constexpr (reads != Reads::inRing)
             p = passEnds<reads> (bank, p);
@@ -130,10 +131,10 @@ private:
             if ((wholeSpan < 0 || ! staysInRing (bank, readPointer, span))
                 && Ops::template anyOutside<formed> (leftSums, rightSums, Ops::loadQuad (bank.lowestSum.data()), Ops::loadQuad (bank.highestSum.data())))
             {
-                if (wholeSpan >= 0 && oneStepEach (bank, readPointer, span))
+                if (wholeSpan >= 0 && withinACapacity (bank, readPointer, span))
                 {
-                    left = passEnds<Reads::mayPassEitherEnd> (bank, left);
-                    right = passEnds<Reads::mayPassEitherEnd> (bank, right);
+                    left = passEnds<Reads::eitherSide> (bank, left);
+                    right = passEnds<Reads::eitherSide> (bank, right);
                 }
                 else
                 {
@@ -210,25 +211,28 @@ private:
         return Ops::add (Ops::mul (a, next), Ops::mul (Ops::sub (one, a), at));
     }
 
-    // The wrap's loops for positions that need at most one step each way: first a
-    // capacity added to those below 0, then one taken from those at the capacity or
-    // above (which the addition can give a position just below 0).
+    // The wrap's loops for positions in the range `reads` names: a capacity added to
+    // those below 0, then taken from those at the capacity or above, once or twice (the
+    // addition can give a position just below 0 the capacity itself).
     template <Reads reads, class Positions>
     QUILLBRAMBLE_ALWAYS_INLINE static Positions passEnds (const HeadBank& bank, Positions p) noexcept
     {
-        if constexpr (reads == Reads::mayPassEitherEnd)
+        if constexpr (reads == Reads::eitherSide)
             p = Ops::passStart (p, bank.negativeCapacityLanes.data());
-        return Ops::passEnd (p, bank.capacityLanes.data());
+        p = Ops::passEnd (p, bank.capacityLanes.data());
+        if constexpr (reads == Reads::eitherSide)
+            p = Ops::passEnd (p, bank.capacityLanes.data());
+        return p;
     }
 
     // Whether every read of a frame whose heads lie in 0 to `reach` past the read pointer
-    // needs at most one step of the wrap each way: its position, offset + sum, lies
-    // between those of the bounds, rounded alike, within a capacity either side of the ring.
-    QUILLBRAMBLE_ALWAYS_INLINE static bool oneStepEach (const HeadBank& bank, float readPointer, float reach) noexcept
+    // lies in -c to 3c (Reads::eitherSide): its position, offset + sum, lies between those
+    // of the bounds, rounded alike.
+    QUILLBRAMBLE_ALWAYS_INLINE static bool withinACapacity (const HeadBank& bank, float readPointer, float reach) noexcept
     {
         const auto offset = bank.offsetLanes[0];
         return offset + static_cast<double> (readPointer) >= -bank.ringCapacity
-               && offset + static_cast<double> (readPointer + reach) < 2.0 * bank.ringCapacity;
+               && offset + static_cast<double> (readPointer + reach) < 3.0 * bank.ringCapacity;
     }
 
     QUILLBRAMBLE_ALWAYS_INLINE static double wrap (const HeadBank& bank, double p) noexcept

@@ -775,6 +775,8 @@ TEST_P (EngineOn, ASettledPointerReadsAcrossTheRingsEndAsThePlainModel)
     const Case cases[] {
         { 0.5f,  1.0f, 4, 1.5f }, { -0.25f, 1.0f, 1, 1.0f }, { 0.0f, 3.9f, 2,  1.5f },
         { 0.75f, 3.9f, 3, 1.0f }, { 0.5f,   0.1f, 1, 1.5f }, { -0.75f, 3.9f, 4, -1.2f },
+        // Offsets of a fraction of a sample, which no whole capacity is taken from.
+        { 1.0e-7f, 3.9f, 4, 1.5f }, { -1.0e-7f, 1.0f, 2, 1.0f }, { -1.0e-7f, 3.9f, 1, 1.0f },
     };
     // clang-format on
 
