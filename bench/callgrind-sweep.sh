@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instructions per frame of the engine's block path at each setting a user holds, once
-# the read pointer has settled: the count over 8 s (a turn of the ring, 750 blocks at
-# 48 kHz) after 12.8 s to settle, from callgrind (stable from run to run). Every head
+# the read pointer has settled: the count over a turn of the ring (750 blocks, 8 s at
+# 48 kHz) after 1200 blocks to settle, from callgrind (stable from run to run). Every head
 # count at every heads' offset from -0.75 to 0.75, buffer 0.1, 1 and 3.9 s and head ratio
 # 1 and 1.5, then frozen and at 96 kHz at the defaults; for each head count, the
 # defaults' cost (offset 0, 1 s, ratio 1), the dearest setting's and their ratio.
@@ -40,14 +40,13 @@ best_set() {
 
 # One setting's steady cost: point HEADS NAME OFFSET BUFFER RATIO [RATE [frozen]]
 point() {
-    local frames rate=${6:-48000}
+    local frames
     frames=$((turn * 512))
     local before after
     before=$(total "$settle" "$1" "${@:3}")
     after=$(total $((settle + turn)) "$1" "${@:3}")
-    # Per frame at 48 kHz: a 96 kHz block of 512 frames holds half the time.
-    awk -v h="$1" -v n="$2" -v a="$before" -v b="$after" -v f="$frames" -v r="$rate" \
-        'BEGIN { printf "%d\t%s\t%.1f\n", h, n, (b - a) / f * 48000 / r }'
+    awk -v h="$1" -v n="$2" -v a="$before" -v b="$after" -v f="$frames" \
+        'BEGIN { printf "%d\t%s\t%.1f\n", h, n, (b - a) / f }'
 }
 export -f total point best_set
 export profile set settle turn
@@ -68,7 +67,7 @@ export set
     done
 } | xargs -0 -n 7 -P "$(nproc)" bash -c 'point "$1" "$2" "$3" "$4" "$5" ${6:+"$6"} ${7:+"$7"}' _ | sort -t$'\t' -k1,1n -k2,2 > "${TMPDIR:-/tmp}/callgrind-sweep.$$"
 
-echo "$set: instructions per frame of the block path, settled (per 48 kHz frame at 96 kHz)"
+echo "$set: instructions per frame of the block path, settled"
 awk -F'\t' '
     { cost[$1, $2] = $3; if (! ($2 in seen)) { seen[$2] = 1; order[++n] = $2 } if ($3 > worst[$1]) { worst[$1] = $3; dearest[$1] = $2 } }
     END {

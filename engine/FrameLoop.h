@@ -57,9 +57,17 @@ private:
         auto m = copyIn (e);
         const auto end = static_cast<std::ptrdiff_t> (frames);
 
-        for (auto i = -end; i != 0;)
+        if constexpr (frozen)
         {
-            if constexpr (! frozen)
+            // The pointer stands where it stopped, and the window stays as the block set
+            // it: what the reads need is known for the whole block.
+            wrapReadPointer (e, m);
+            const auto reads = readsOver (e.heads, m.readPointer, m.readPointer, m.windowLength);
+            m = frozenRuns<headCount>[static_cast<std::size_t> (reads.reads)](e, m, reads.turns, inputLeft, inputRight, outputLeft, outputRight, end);
+        }
+        else
+        {
+            for (auto i = -end; i != 0;)
             {
                 if (const auto stretch = settledStretch (e, m, -i); stretch.frames >= shortestStretch)
                 {
@@ -67,11 +75,11 @@ private:
                     i += stretch.frames;
                     continue;
                 }
-            }
 
-            // Frame by frame, as far as the next test for a settled pointer.
-            for (const auto next = std::min (i + framesBetweenTests, std::ptrdiff_t { 0 }); i != next; ++i)
-                frame<headCount, frozen> (e, m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
+                // Frame by frame, as far as the next test for a settled pointer.
+                for (const auto next = std::min (i + framesBetweenTests, std::ptrdiff_t { 0 }); i != next; ++i)
+                    frame<headCount> (e, m, Stereo::load (inputLeft + end + i, inputRight + end + i)).store (outputLeft + end + i, outputRight + end + i);
+            }
         }
 
         copyOut (e, m);
@@ -183,11 +191,7 @@ private:
         m.windowLength = distance (e, m);
         m.pointerSpeed = 1.0f;
         m.seeking = false;
-        // What the frames read and never write, in a copy no output can alias, so that
-        // the compiler keeps it in registers rather than loading it again on every frame.
-        Fixed fixed { e.heads, e.dryGain, e.wetGain, e.feedback };
-        for (auto& offset : fixed.heads.offsetLanes)
-            offset -= turns * fixed.heads.ringCapacity;
+        const auto fixed = fixedFor (e, turns);
 
         for (auto i = -frames; i != 0; ++i)
         {
@@ -198,17 +202,26 @@ private:
         return m;
     }
 
-    template <int headCount, bool frozen>
+    template <int headCount>
     QUILLBRAMBLE_ALWAYS_INLINE static Stereo frame (Quillbramble& e, Running& m, Stereo input) noexcept
     {
-        // Frozen, the read pointer stands where it stopped while its speed decays.
-        if constexpr (frozen)
-            m.pointerSpeed = 0.9999f * m.pointerSpeed;
-        else
-            moveReadPointer (e, m);
-
+        moveReadPointer (e, m);
         wrapReadPointer (e, m);
-        return playMixAndFeedBack<headCount, frozen> (e, e, m, input);
+        return playMixAndFeedBack<headCount, false> (e, e, m, input);
+    }
+
+    // Frozen frames: the read pointer stands where it stopped while its speed decays, and
+    // nothing is written. `reads` and `turns` as for a settled stretch.
+    template <int headCount, Reads reads>
+    QUILLBRAMBLE_NOINLINE static Running runFrozen (Quillbramble& e, Running m, int turns, const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, std::ptrdiff_t frames) noexcept
+    {
+        const auto fixed = fixedFor (e, turns);
+        for (auto i = -frames; i != 0; ++i)
+        {
+            m.pointerSpeed = 0.9999f * m.pointerSpeed;
+            playMixAndFeedBack<headCount, true, false, reads> (e, fixed, m, Stereo::load (inputLeft + frames + i, inputRight + frames + i)).store (outputLeft + frames + i, outputRight + frames + i);
+        }
+        return m;
     }
 
     // The heads' read at the moved pointer, mixed, fed back into the ring; `settled`, in a
@@ -249,6 +262,17 @@ private:
         e.ring.setWriteIndex (static_cast<int> (m.writeIndex));
         m.filterMemory.keepIn (e.feedbackFilters.state);
         Ops::storeQuad (e.heads.positions.data(), m.headPositions);
+    }
+
+    // What the frames read and never write, in a copy no output can alias, so that the
+    // compiler keeps it in registers rather than loading it again on every frame; `turns`
+    // capacities taken from the heads' offset.
+    static Fixed fixedFor (const Quillbramble& e, int turns) noexcept
+    {
+        Fixed fixed { e.heads, e.dryGain, e.wetGain, e.feedback };
+        for (auto& offset : fixed.heads.offsetLanes)
+            offset -= turns * fixed.heads.ringCapacity;
+        return fixed;
     }
 
     // (1 - 0.999f) times the speed the read pointer is drawn toward: one constant per
@@ -314,6 +338,9 @@ private:
     template <int headCount>
     static constexpr std::array<SettledRun, 3> settledRuns { &runSettled<headCount, Reads::inRing>, &runSettled<headCount, Reads::pastEnd>,
                                                              &runSettled<headCount, Reads::anywhere> };
+    template <int headCount>
+    static constexpr std::array<SettledRun, 3> frozenRuns { &runFrozen<headCount, Reads::inRing>, &runFrozen<headCount, Reads::pastEnd>,
+                                                            &runFrozen<headCount, Reads::anywhere> };
 
 public:
     // The table the engine picks a block's loop from.

@@ -759,10 +759,10 @@ TEST_P (EngineOn, AWindowJustBelowZeroLeavesAHeadThatStepsBelowItAtPlusZero)
         }
 }
 
-// A settled pointer for more than a whole turn of the ring, with the heads' reads
-// offset across its end, or the window spanning it: the stretches that test their reads
-// for a wrap, and those where the read pointer lies past the write index, against the
-// plain model.
+// A settled pointer for more than a whole turn of the ring, then frozen, with the heads'
+// reads offset across its end, or the window spanning it: the stretches whose reads pass
+// the end, those that take whole capacities from the offset, and those where the read
+// pointer lies past the write index, against the plain model.
 TEST_P (EngineOn, ASettledPointerReadsAcrossTheRingsEndAsThePlainModel)
 {
     struct Case
@@ -794,9 +794,12 @@ TEST_P (EngineOn, ASettledPointerReadsAcrossTheRingsEndAsThePlainModel)
         auto model = modelAt (p, 8000);
         std::mt19937 random (31);
 
-        // Twelve seconds: the glide, then a settled pointer once round the eight-second ring.
-        for (int block = 0; block < 190; ++block)
+        // Twelve seconds: the glide, then a settled pointer once round the eight-second
+        // ring; then frozen, its reads as they stood.
+        for (int block = 0; block < 210; ++block)
         {
+            p.freeze = block >= 190;
+            p.feedback = p.freeze ? 1.0f : 0.5f;
             e.engine.updateParameters (p);
             model.update (p);
             ASSERT_NO_FATAL_FAILURE (noiseBlockInStep (e, model, random, Path::block, block));
