@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Compiler.h"
 #include "engine/Stereo.h"
 #include "engine/StereoLanes.h"
 
@@ -31,7 +32,7 @@ struct OnePoleFilter
     // memory saturates at the largest float instead, from which it decays as from
     // any other, and an infinite input less a finite memory is never NaN.
     template <class Ops>
-    StereoLanes<Ops> highPass (StereoLanes<Ops> input, StereoLanes<Ops>& memory) const noexcept
+    QUILLBRAMBLE_ALWAYS_INLINE StereoLanes<Ops> highPass (StereoLanes<Ops> input, StereoLanes<Ops>& memory) const noexcept
     {
         memory = (StereoLanes<Ops> (coefficient) * input + StereoLanes<Ops> (complement) * memory).bounded();
         return input - memory;
