@@ -85,7 +85,6 @@ private:
         copyOut (e, m);
     }
 
-    // A stretch of settled frames, and what is known of every head's reads in it.
     // What is known of a stretch's reads once `turns` capacities are taken from the
     // heads' offset for it.
     struct StretchReads
@@ -94,6 +93,7 @@ private:
         int turns = 0;
     };
 
+    // A stretch of settled frames, and what is known of every head's reads in it.
     struct Stretch
     {
         std::ptrdiff_t frames;
