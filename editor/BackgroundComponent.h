@@ -10,6 +10,9 @@
 class BackgroundComponent : public juce::Component
 {
 public:
+    // It paints opaque white over the whole of itself first: its image is copied onto the
+    // window, not blended, and nothing beneath it is painted.
+    BackgroundComponent() { setOpaque (true); }
     ~BackgroundComponent() override = default;
 
     void paint (juce::Graphics&) override;

@@ -25,6 +25,9 @@ QuillbrambleEditor::QuillbrambleEditor (QuillbrambleProcessor& p)
     // of bounded size, as the window has no upper size.
     addAndMakeVisible (background);
     background.setCachedComponentImage (new BoundedImageCache (background));
+    // The panel covers the whole editor, so the editor is opaque too: a repaint then
+    // paints or clears nothing of the window or the host beneath it.
+    setOpaque (true);
 
     for (auto* slider : ringSliders())
     {

@@ -29,7 +29,9 @@ juce::Image paintEditor (QuillbrambleProcessor& processor, int size)
         juce::ConsoleApplication::fail ("the processor has no editor to draw");
 
     editor->setSize (size, size);
-    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    // An opaque editor's snapshot has no alpha channel; the pictures keep theirs, every
+    // pixel opaque, so that a picture's file stays what it was.
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds()).convertedToFormat (juce::Image::ARGB);
 
     // As a host does before it deletes the window.
     processor.editorBeingDeleted (editor.get());
