@@ -19,11 +19,12 @@ struct Program
 // An X server of our own on the first free display; `name` stays empty if it cannot start.
 struct VirtualDisplay
 {
-    VirtualDisplay()
+    // `screen`: the screen's width, height and depth, as Xvfb takes them.
+    explicit VirtualDisplay (const char* screen = "1024x768x24")
     {
         // With -displayfd the server picks a free display and prints its number once it
         // accepts connections.
-        if (! server.process.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" },
+        if (! server.process.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" },
                                     juce::ChildProcess::wantStdOut))
             return;
 
