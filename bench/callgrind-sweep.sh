@@ -8,7 +8,6 @@
 # Usage: bench/callgrind-sweep.sh [BUILD_DIR [SET]]
 set -euo pipefail
 build=${1:-build}
-set=${2:-$("$build/bench/engine_profile" 1 1 block > /dev/null 2>&1 && echo best)}
 profile="$build/bench/engine_profile"
 settle=1200
 turn=750
@@ -17,12 +16,10 @@ turn=750
 total() {
     local out
     out=$(mktemp)
-    local set_arg=$set
-    [[ $set_arg == best ]] && set_arg=$(best_set)
     valgrind --tool=callgrind --callgrind-out-file="$out" \
         --toggle-collect='ostra::Quillbramble::process(*' \
         --toggle-collect='ostra::Quillbramble::updateParameters*' \
-        "$profile" "$2" "$1" block "$set_arg" "${@:3}" > /dev/null 2>&1
+        "$profile" "$2" "$1" block "$set" "${@:3}" > /dev/null 2>&1
     callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
     rm -f "$out"
 }
@@ -48,11 +45,9 @@ point() {
     awk -v h="$1" -v n="$2" -v a="$before" -v b="$after" -v f="$frames" \
         'BEGIN { printf "%d\t%s\t%.1f\n", h, n, (b - a) / f }'
 }
-export -f total point best_set
+set=${2:-$(best_set)}
+export -f total point
 export profile set settle turn
-
-[[ $set == best ]] && set=$(best_set)
-export set
 {
     for heads in 1 2 3 4; do
         for ratio in 1 1.5; do

@@ -105,7 +105,6 @@ bool Quillbramble::useInstructionSet (InstructionSet set)
         return false;
 
     instructionSet = set;
-    runs = &runsFor (set);
     chooseRuns();
     return true;
 }
@@ -113,7 +112,8 @@ bool Quillbramble::useInstructionSet (InstructionSet set)
 // The loops for the head count and the freeze, built for the instruction set.
 void Quillbramble::chooseRuns() noexcept
 {
-    runFrames = (parameters.freeze ? runs->frozen : runs->playing)[static_cast<size_t> (activeHeads - 1)];
+    const auto& runs = runsFor (instructionSet);
+    runFrames = (parameters.freeze ? runs.frozen : runs.playing)[static_cast<size_t> (activeHeads - 1)];
 }
 
 // A block of one frame: the one path that the block loops keep exact.

@@ -102,7 +102,6 @@ private:
     Parameters parameters;
 
     InstructionSet instructionSet = bestInstructionSet();
-    const FrameRuns* runs = &runsFor (instructionSet);
 
     // Derived once per block from `parameters`.
     FrameRuns::Run runFrames = nullptr;

@@ -61,9 +61,6 @@ public:
     // The frames, left and right interleaved, the guard frame last.
     const float* frames() const noexcept { return samples.data(); }
 
-    // The first sample of a channel; its samples follow two floats apart.
-    const float* channelData (Channel channel) const noexcept { return samples.data() + static_cast<std::ptrdiff_t> (channel); }
-
 private:
     float* slot (std::ptrdiff_t index) noexcept { return samples.data() + 2 * index; }
 

@@ -25,7 +25,7 @@ struct QuillbrambleProbe
     // A slot as stored, the guard slot after the last one included.
     static float slot (const RingBuffer& ring, RingBuffer::Channel channel, int index)
     {
-        return ring.channelData (channel)[2 * static_cast<std::ptrdiff_t> (index)];
+        return ring.frames()[2 * static_cast<std::ptrdiff_t> (index) + channel];
     }
 
     // Distance from the read pointer forward to the write index.
