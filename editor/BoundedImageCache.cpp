@@ -1,5 +1,7 @@
 #include "editor/BoundedImageCache.h"
 
+#include "editor/PaddedRgbImageType.h"
+
 namespace
 {
 juce::String tooLarge (double pixels, juce::int64 maximumPixels)
@@ -44,6 +46,15 @@ void BoundedImageCache::paint (juce::Graphics& g)
                             juce::AffineTransform::scale ((float) bounds.getWidth() / (float) imageBounds.getWidth(),
                                                           (float) bounds.getHeight() / (float) imageBounds.getHeight()),
                             false);
+}
+
+std::unique_ptr<juce::ImageType> BoundedImageCache::defaultImageType()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return std::make_unique<PaddedRgbImageType>();
+#else
+    return std::make_unique<juce::NativeImageType>();
+#endif
 }
 
 bool BoundedImageCache::holdImageOf (juce::Rectangle<int> imageBounds)

@@ -15,9 +15,13 @@ public:
     // 64 MiB in ARGB: a square of 4096, the largest the tool draws, at scale 1.
     static constexpr juce::int64 defaultMaximumPixels = juce::int64 { 4096 } * 4096;
 
-    // The image is made by `imageType` (the platform's own by default).
+    // The image is made by `imageType`: by default, the platform's own, or on X11, where
+    // the framework renders in software into windows of four-byte pixels, images of that
+    // layout.
     explicit BoundedImageCache (juce::Component& owner, juce::int64 maximumPixels = defaultMaximumPixels,
-                                std::unique_ptr<juce::ImageType> imageType = std::make_unique<juce::NativeImageType>());
+                                std::unique_ptr<juce::ImageType> imageType = defaultImageType());
+
+    static std::unique_ptr<juce::ImageType> defaultImageType();
 
     void paint (juce::Graphics&) override;
     bool invalidateAll() override;

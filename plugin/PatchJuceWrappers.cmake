@@ -1,8 +1,9 @@
 # JUCE's VST3, LV2 and Standalone wrappers read bytes from hosts and settings files
-# that our code never sees, and some malformed ones crash them; and juce_core writes
-# numbers in the locale a host set, which a saved state must not follow. The patches
-# in juce-patches/VERSION/ mend those places, one folder for each JUCE version they
-# were written against. They are applied at configure time to a copy of each module
+# that our code never sees, and some malformed ones crash them; juce_core writes
+# numbers in the locale a host set, which a saved state must not follow; and on X11 an
+# opaque window's picture is cleared and converted from alpha at every repaint. The
+# patches in juce-patches/VERSION/ mend those places, one folder for each JUCE version
+# they were written against. They are applied at configure time to a copy of each module
 # they change, in the build tree: the formats are then compiled from the copy of the
 # wrappers' module, and everything that uses juce_core from its copy; the JUCE being
 # built with stays as it is. For another JUCE, the folder of the newest version not
@@ -50,28 +51,35 @@ function (quillbramble_patch_juce_wrappers plugin)
     set (applied)
     set (patched_modules)
     foreach (patch IN LISTS patches)
-        # The file a patch changes is named on its first line, from the modules' folder:
-        # its first part is the module. JUCE's sources may have either line ending; the
-        # patches are written against LF.
-        file (STRINGS "${patch}" header LIMIT_COUNT 1 REGEX "^--- a/")
-        string (REGEX REPLACE "^--- a/" "" patched_file "${header}")
+        # The files a patch changes are named from the modules' folder, all in one module:
+        # the first part of the first is the module. JUCE's sources may have either line
+        # ending; the patches are written against LF.
+        file (STRINGS "${patch}" headers REGEX "^--- a/")
+        list (TRANSFORM headers REPLACE "^--- a/" "")
+        list (GET headers 0 patched_file)
         string (REGEX REPLACE "/.*" "" module_name "${patched_file}")
-        set (patched_path "${staging}/${patched_file}")
         get_filename_component (patch_name "${patch}" NAME)
 
         if (NOT EXISTS "${staging}/${module_name}" AND IS_DIRECTORY "${JUCE_MODULES_DIR}/${module_name}")
             file (COPY "${JUCE_MODULES_DIR}/${module_name}" DESTINATION "${staging}")
         endif()
 
-        if (EXISTS "${patched_path}")
-            file (READ "${patched_path}" text)
-            string (REPLACE "\r\n" "\n" text "${text}")
-            file (WRITE "${patched_path}" "${text}")
+        set (does_not_fit FALSE)
+        foreach (file_name IN LISTS headers)
+            set (patched_path "${staging}/${file_name}")
+            if (EXISTS "${patched_path}")
+                file (READ "${patched_path}" text)
+                string (REPLACE "\r\n" "\n" text "${text}")
+                file (WRITE "${patched_path}" "${text}")
+            else()
+                set (does_not_fit TRUE)
+            endif()
+        endforeach()
+
+        if (NOT does_not_fit)
             execute_process (
                 COMMAND "${QUILLBRAMBLE_PATCH_PROGRAM}" --batch --forward --dry-run -p1 -d "${staging}" -i "${patch}"
                 RESULT_VARIABLE does_not_fit OUTPUT_QUIET ERROR_QUIET)
-        else()
-            set (does_not_fit TRUE)
         endif()
 
         if (does_not_fit)
