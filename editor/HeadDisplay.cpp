@@ -165,7 +165,15 @@ void HeadDisplay::outline (juce::Path& path, float startWidth, float startLength
     strokes.hairline.createStrokeWithArrowheads (path, path, startWidth, startLength, endWidth, endLength, {}, 1.0f);
 }
 
+// As the framework strokes a path, at the context's resolution; but the table of edges
+// it fills spans its clip's rows, so the clip is first narrowed to the outline's bounds,
+// with a margin that keeps every edge within the table's limits as before.
 void HeadDisplay::stroke (const juce::Path& path, const juce::PathStrokeType& type)
 {
-    g.strokePath (path, type);
+    juce::Path outline;
+    type.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (outline.getBounds().getSmallestIntegerContainer().expanded (2));
+    g.fillPath (outline);
 }
