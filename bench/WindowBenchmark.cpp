@@ -3,9 +3,10 @@
 // real time by an audio thread of its own, or with no audio at all (a still picture).
 // Prints, at 600 and at 1200 px, the CPU of the GUI thread and of the whole process, in
 // per cent of one core, and the repaints per second, each over 20 s (or the seconds
-// given) after 2 s to settle. Run by hand, never as a test:
+// given) after 2 s to settle; or at one size only, for a profile. Run by hand, never as
+// a test:
 //
-//     window_benchmark [seconds]
+//     window_benchmark [seconds [size]]
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/VirtualDisplay.h"
@@ -153,8 +154,11 @@ struct OpenWindow
 class Run : private juce::Timer
 {
 public:
-    explicit Run (double measuredSeconds) : seconds (measuredSeconds)
+    Run (double measuredSeconds, int onlySize) : seconds (measuredSeconds)
     {
+        if (onlySize > 0)
+            configurations = { { onlySize, true }, { onlySize, false } };
+
         std::printf ("The editor in a window under Xvfb, four heads, %g s each after %g s to settle; CPU in %% of one core\n\n",
                      seconds, settleSeconds);
         std::printf ("%-8s %-10s %12s %10s %12s\n", "size", "picture", "GUI thread", "process", "repaints/s");
@@ -204,7 +208,7 @@ private:
         }
     }
 
-    const std::vector<Configuration> configurations { { 600, true }, { 600, false }, { 1200, true }, { 1200, false } };
+    std::vector<Configuration> configurations { { 600, true }, { 600, false }, { 1200, true }, { 1200, false } };
     double seconds;
     size_t next = 0;
     std::unique_ptr<OpenWindow> window;
@@ -217,9 +221,11 @@ private:
 int main (int argc, char** argv)
 {
     const auto seconds = argc > 1 ? std::atof (argv[1]) : 20.0;
-    if (argc > 2 || ! (seconds > 0.0))
+    const auto size = argc > 2 ? std::atoi (argv[2]) : 0;
+    if (argc > 3 || ! (seconds > 0.0) || (argc > 2 && ! (size >= 100 && size <= 1600)))
     {
-        std::fprintf (stderr, "usage: window_benchmark [seconds]   (20 s a window by default)\n");
+        std::fprintf (stderr, "usage: window_benchmark [seconds [size]]   (20 s a window, at 600 and 1200 px, by default;\n"
+                              "                                          a size from 100 to 1600 px)\n");
         return 2;
     }
 
@@ -238,7 +244,7 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     {
-        Run run (seconds);
+        Run run (seconds, size);
         juce::MessageManager::getInstance()->runDispatchLoop();
     }
     return 0;
