@@ -9,13 +9,14 @@ constexpr auto twoPi = juce::MathConstants<float>::twoPi;
 }
 
 HeadDisplay::HeadDisplay (juce::Graphics& graphics, const RingLayout& ringLayout,
-                          const ostra::ExchangeBuffer::Values& published, Strokes strokeTypes)
-    : g (graphics), layout (ringLayout), values (published), strokes (strokeTypes), c (ringLayout.centre), w (ringLayout.ringWidth)
+                          const ostra::ExchangeBuffer::Values& published, Strokes strokeTypes, OutlineCache& cache)
+    : g (graphics), layout (ringLayout), values (published), strokes (strokeTypes), outlines (cache), c (ringLayout.centre), w (ringLayout.ringWidth)
 {
 }
 
 void HeadDisplay::draw()
 {
+    outlines.startPaint();
     drawDryWetArc();
     drawFeedbackArrows();
     drawReadSpeedArrow();
@@ -46,8 +47,7 @@ void HeadDisplay::drawFeedbackArrows()
     addArc (arrows, r, rho + pi, 0.0f, a * pi);
 
     const auto v = static_cast<float> (std::pow (1.0 - static_cast<double> (a), 0.5));
-    outline (arrows, 0.0f, 0.0f, 6.0f * v, 10.0f * v);
-    stroke (arrows, strokes.thick);
+    stroke (arrows, strokes.thick, OutlineCache::Arrowheads { 0.0f, 0.0f, 6.0f * v, 10.0f * v });
 }
 
 // Clockwise for a positive speed, counter-clockwise for a negative one, turning with
@@ -57,9 +57,8 @@ void HeadDisplay::drawReadSpeedArrow()
     g.setColour (juce::Colours::black);
     const auto s = values.readSpeed > 0.0f ? values.readSpeed * 0.5f : values.readSpeed * 0.25f;
 
-    auto arrow = arc (radius (layout.readSpeedBounds) - w / 2, twoPi * values.headPhase, 0.0f, twoPi * s);
-    outline (arrow, 0.0f, 0.0f, 3.0f, 3.0f);
-    stroke (arrow, strokes.thick);
+    const auto arrow = arc (radius (layout.readSpeedBounds) - w / 2, twoPi * values.headPhase, 0.0f, twoPi * s);
+    stroke (arrow, strokes.thick, OutlineCache::Arrowheads { 0.0f, 0.0f, 3.0f, 3.0f });
 }
 
 // The read pointer and the write index across the read-offset ring, shifted by the
@@ -72,17 +71,16 @@ void HeadDisplay::drawOffsetMarksAndLoop()
     const auto theta2 = angle (values.readOffset + values.endPosition);
 
     const auto r1 = radius (layout.readOffsetBounds);
-    auto markA = line (down (r1, theta1), down (r1 - w, theta1));
-    auto markB = line (down (r1, theta2), down (r1 - w, theta2));
-    outline (markA, 3.0f, 3.0f, 3.0f, 3.0f);
-    outline (markB, 3.0f, 3.0f, 3.0f, 3.0f);
+    const auto markA = line (down (r1, theta1), down (r1 - w, theta1));
+    const auto markB = line (down (r1, theta2), down (r1 - w, theta2));
+    const OutlineCache::Arrowheads markHeads { 3.0f, 3.0f, 3.0f, 3.0f };
 
     const auto start = theta2 - twoPi * values.loopFraction;
     const auto end = theta2 < start ? theta2 + twoPi : theta2;
     const auto loop = arc (radius (layout.bufferSizeBounds) - w / 2, pi, start, end);
 
-    stroke (markA, strokes.thick);
-    stroke (markB, strokes.thick);
+    stroke (markA, strokes.thick, markHeads);
+    stroke (markB, strokes.thick, markHeads);
     stroke (loop, strokes.thick);
 
     juce::Path offsetCircle;
@@ -160,18 +158,13 @@ juce::Path HeadDisplay::line (juce::Point<float> from, juce::Point<float> to)
     return path;
 }
 
-void HeadDisplay::outline (juce::Path& path, float startWidth, float startLength, float endWidth, float endLength) const
-{
-    strokes.hairline.createStrokeWithArrowheads (path, path, startWidth, startLength, endWidth, endLength, {}, 1.0f);
-}
-
 // As the framework strokes a path, at the context's resolution; but the table of edges
 // it fills spans its clip's rows, so the clip is first narrowed to the outline's bounds,
 // with a margin that keeps every edge within the table's limits as before.
-void HeadDisplay::stroke (const juce::Path& path, const juce::PathStrokeType& type)
+void HeadDisplay::stroke (const juce::Path& path, const juce::PathStrokeType& type,
+                          const std::optional<OutlineCache::Arrowheads>& arrowheads)
 {
-    juce::Path outline;
-    type.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& outline = outlines.outline (path, arrowheads, type, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (outline.getBounds().getSmallestIntegerContainer().expanded (2));

@@ -1,23 +1,24 @@
 #pragma once
 
+#include "editor/OutlineCache.h"
 #include "editor/RingLayout.h"
 #include "engine/ExchangeBuffer.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 // The animated line drawing over the editor: what the audio side last published,
-// drawn on the rings of the layout. Built for one paint and discarded after it.
+// drawn on the rings of the layout. Built for one paint and discarded after it; the
+// outlines it fills are kept in the editor's cache between paints.
 class HeadDisplay
 {
 public:
     struct Strokes
     {
         const juce::PathStrokeType& thick;
-        const juce::PathStrokeType& hairline;
         const juce::PathStrokeType& thin;
     };
 
-    HeadDisplay (juce::Graphics&, const RingLayout&, const ostra::ExchangeBuffer::Values&, Strokes);
+    HeadDisplay (juce::Graphics&, const RingLayout&, const ostra::ExchangeBuffer::Values&, Strokes, OutlineCache&);
 
     // Draws everything, in order, from the bottom up.
     void draw();
@@ -44,14 +45,13 @@ private:
 
     static juce::Path line (juce::Point<float> from, juce::Point<float> to);
 
-    // Replaces the path by the outline of its hairline stroke with arrowheads.
-    void outline (juce::Path&, float startWidth, float startLength, float endWidth, float endLength) const;
-
-    void stroke (const juce::Path&, const juce::PathStrokeType&);
+    // Strokes the path, with arrowheads if given: those of its hairline outline.
+    void stroke (const juce::Path&, const juce::PathStrokeType&, const std::optional<OutlineCache::Arrowheads>& = {});
 
     juce::Graphics& g;
     const RingLayout& layout;
     const ostra::ExchangeBuffer::Values& values;
     Strokes strokes;
+    OutlineCache& outlines;
     float c, w;
 };

@@ -97,7 +97,7 @@ void QuillbrambleEditor::paintOverChildren (juce::Graphics& g)
         exchangeBuffer->mutex.unlock();
     }
 
-    HeadDisplay (g, ringLayout, snapshot, { thickStroke, hairlineStroke, thinStroke }).draw();
+    HeadDisplay (g, ringLayout, snapshot, { thickStroke, thinStroke }, outlines).draw();
 }
 
 void QuillbrambleEditor::resized()

@@ -2,6 +2,7 @@
 
 #include "editor/BackgroundComponent.h"
 #include "editor/EmptyKnob.h"
+#include "editor/OutlineCache.h"
 #include "editor/RingLayout.h"
 #include "editor/circleSlider.h"
 #include "engine/ExchangeBuffer.h"
@@ -68,6 +69,7 @@ private:
     juce::PathStrokeType thickStroke { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     juce::PathStrokeType hairlineStroke { 0.001f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     juce::PathStrokeType thinStroke { 0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    OutlineCache outlines { hairlineStroke };
 
     QuillbrambleProcessor& audioProcessor;
 

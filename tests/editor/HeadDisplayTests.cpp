@@ -17,7 +17,7 @@ struct Drawing
         layout.update (size);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::white);
-        HeadDisplay (g, layout, values, { thick, hairline, thin }).draw();
+        HeadDisplay (g, layout, values, { thick, thin }, outlines).draw();
     }
 
     // 0 for white, 255 for black, about 44 for light grey: the darkest pixel next to
@@ -33,6 +33,7 @@ struct Drawing
     juce::PathStrokeType thick { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     juce::PathStrokeType hairline { 0.001f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     juce::PathStrokeType thin { 0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    OutlineCache outlines { hairline };
     juce::Image image;
 };
 
