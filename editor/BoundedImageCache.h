@@ -12,7 +12,7 @@
 class BoundedImageCache : public juce::CachedComponentImage
 {
 public:
-    // 64 MiB in ARGB: a square of 4096, the largest the tool draws, at scale 1.
+    // 64 MiB at four bytes a pixel: a square of 4096, the largest the tool draws, at scale 1.
     static constexpr juce::int64 defaultMaximumPixels = juce::int64 { 4096 } * 4096;
 
     // The image is made by `imageType`: by default, the platform's own, or on X11, where

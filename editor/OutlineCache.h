@@ -21,7 +21,7 @@ public:
         bool operator== (const Arrowheads&) const = default;
     };
 
-    explicit OutlineCache (const juce::PathStrokeType& hairline) : hairline (hairline) {}
+    explicit OutlineCache (const juce::PathStrokeType& hairlineStroke) : hairline (hairlineStroke) {}
 
     // Called before each paint's first stroke.
     void startPaint() { next = 0; }

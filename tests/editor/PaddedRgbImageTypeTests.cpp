@@ -41,10 +41,11 @@ void expectSameColours (const juce::Image& actual, const juce::Image& expected)
             ASSERT_EQ (actual.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
 }
 
-// The editor at `scale`, as a window shows it: its panel from the cache it has.
+// The editor at `scale`, as a window of its size shows it: its panel from the cache it has.
 juce::Image paintAt (const OpenEditor& open, float scale)
 {
-    juce::Image image (juce::Image::ARGB, 900, 900, true, juce::SoftwareImageType());
+    const auto side = juce::roundToInt ((float) open.editor->getWidth() * scale);
+    juce::Image image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
     for (int repaint = 0; repaint < 2; ++repaint)
     {
         juce::Graphics g (image);
