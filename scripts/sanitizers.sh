@@ -12,7 +12,7 @@ source "$root/scripts/sanitizer-options.sh"
 cd "$root"
 
 # findings LOG: JUCE's leak reports and assertions in a CTest log, and a symbolizer that
-# failed to start, which would leave reports unmatched; true when there are any. Five
+# failed to start, which would leave reports unmatched; true when there are any. Six
 # assertions are allowed, each only where it is the framework's own:
 # - NormalisableRange's check on a normalised value the host sends fires on a NaN
 #   before the parameter can ignore it: in the tests that send one;
@@ -22,6 +22,8 @@ cd "$root"
 #   some ten runs): in the hosted LV2 tests;
 # - JUCE's LV2 wrapper checks that a block is no longer than the host announced, which
 #   the test of such blocks sends on purpose (the wrapper then grows its buffer);
+# - JUCE's LV2 wrapper checks that the host gave its largest block, which the test of
+#   the Int sizes hosts give it withholds on purpose (the plug-in is then refused);
 # - JUCE's image checks that an image it is asked to draw into has pixels, which the
 #   test of an image whose memory cannot be had makes on purpose (the editor's panel
 #   then paints directly);
@@ -39,6 +41,8 @@ findings() {
             if ($0 ~ /JUCE Assertion failure in juce_Timer.cpp/ && test ~ /^Formats\/HostedPluginTest\..*\/LV2$/)
                 next
             if ($0 ~ /JUCE Assertion failure in juce_LV2_Client.cpp/ && test ~ /^Formats\/HostedPluginTest\.PlaysBlocksLongerThan.*\/LV2$/)
+                next
+            if ($0 ~ /JUCE Assertion failure in juce_LV2_Client.cpp/ && test ~ /^Lv2Bundle\.TakesTheLargestBlockFromAnIntOfEightBytes$/)
                 next
             if ($0 ~ /JUCE Assertion failure in juce_Image.cpp/ && test ~ /^BoundedImageCache\.PaintsDirectlyWhenTheMemoryOfItsImageCannotBeHad$/)
                 next

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri, const std::set<std::string>& unconnected)
+Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri, const std::set<std::string>& unconnected,
+                          BlockLengthInt blockLengthInt)
     : world (w)
 {
     auto* uri = lilv_new_uri (world, pluginUri.c_str());
@@ -19,8 +20,11 @@ Lv2Instance::Lv2Instance (LilvWorld* w, const std::string& pluginUri, const std:
         return;
 
     const auto intType = map (LV2_ATOM__Int);
+    const auto blockLengthBytes = static_cast<std::uint32_t> (blockLengthInt);
+    const void* blockLength = blockLengthInt == BlockLengthInt::ofEightBytes ? static_cast<const void*> (&wideMaxBlockLength)
+                                                                             : static_cast<const void*> (&maxBlockLength);
     options = { {
-        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), intType, &maxBlockLength },
+        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), blockLengthBytes, intType, blockLength },
         { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__minBlockLength), sizeof (std::int32_t), intType, &minBlockLength },
         { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__sequenceSize), sizeof (std::int32_t), intType, &sequenceSize },
         { LV2_OPTIONS_INSTANCE, 0, map (LV2_PARAMETERS__sampleRate), sizeof (float), map (LV2_ATOM__Float), &sampleRate },

@@ -22,10 +22,20 @@ class Lv2Instance
 public:
     static constexpr int blockSize = 256;
 
+    // How the host gives its largest block: an atom:Int of 4 bytes, as the specification
+    // has it, or of another size, as some hosts give it (Audacity 3.2: 8).
+    enum class BlockLengthInt : std::uint32_t
+    {
+        ofFourBytes = 4,
+        ofEightBytes = 8,
+        ofTwoBytes = 2
+    };
+
     // `world` has the bundle loaded; `pluginUri` names the plug-in in it. The ports
     // named in `unconnected` (by symbol) are left unconnected, as a careless host
     // leaves them.
-    Lv2Instance (LilvWorld* world, const std::string& pluginUri, const std::set<std::string>& unconnected = {});
+    Lv2Instance (LilvWorld* world, const std::string& pluginUri, const std::set<std::string>& unconnected = {},
+                 BlockLengthInt = BlockLengthInt::ofFourBytes);
     ~Lv2Instance();
 
     Lv2Instance (const Lv2Instance&) = delete;
@@ -70,6 +80,8 @@ private:
     std::vector<std::string> uris;
     LV2_URID_Map mapFeatureData { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<Lv2Instance*> (self)->map (uri); } };
     const std::int32_t maxBlockLength = blockSize, minBlockLength = 1, sequenceSize = 65536;
+    // The block length as a host of 8-byte Ints writes it: a 64-bit integer.
+    const std::int64_t wideMaxBlockLength = blockSize;
     const float sampleRate = 48000.0f;
     std::array<LV2_Options_Option, 5> options {};
     LV2_Feature mapFeature { LV2_URID__map, &mapFeatureData };

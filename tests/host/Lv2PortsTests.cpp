@@ -46,3 +46,31 @@ TEST_F (Lv2Bundle, PlaysOnWithPortsLeftUnconnected)
         }
     }
 }
+
+// Audacity 3.2 gives its largest block as an atom:Int of 8 bytes, not 4: the plug-in
+// takes the Int from its first 4 bytes, and plays as with the Int the specification
+// has. An Int too short to hold one is still refused.
+TEST_F (Lv2Bundle, TakesTheLargestBlockFromAnIntOfEightBytes)
+{
+    Lv2Instance plain (world, QUILLBRAMBLE_LV2_URI), wide (world, QUILLBRAMBLE_LV2_URI, {}, Lv2Instance::BlockLengthInt::ofEightBytes);
+    ASSERT_TRUE (plain.isRunning());
+    ASSERT_TRUE (wide.isRunning()) << "the plug-in refused an 8-byte Int for its largest block";
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < Lv2Instance::blockSize; ++i)
+        {
+            const auto t = static_cast<float> (block * Lv2Instance::blockSize + i);
+            plain.input (0)[static_cast<size_t> (i)] = wide.input (0)[static_cast<size_t> (i)] = 0.5f * std::sin (0.01f * t);
+        }
+
+        plain.run();
+        wide.run();
+
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_EQ (wide.output (channel), plain.output (channel)) << "block " << block << ", channel " << channel;
+    }
+
+    const Lv2Instance shortInt (world, QUILLBRAMBLE_LV2_URI, {}, Lv2Instance::BlockLengthInt::ofTwoBytes);
+    EXPECT_FALSE (shortInt.isRunning());
+}
