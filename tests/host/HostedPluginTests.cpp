@@ -185,6 +185,20 @@ TEST_P (HostedPluginTest, ShowsTheSevenParametersInOrderAndTheWrappersBypass)
     EXPECT_EQ (names.joinIntoString (", "), expectedNames (GetParam()).joinIntoString (", "));
 }
 
+// The latency a host compensates for, as JUCE's hosts read it: the VST3's
+// getLatencySamples, which the wrapper announces to the host on the message thread, and
+// the LV2's latency port after a run. None, before and while playing.
+TEST_P (HostedPluginTest, ReportsNoLatency)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (hosted->getLatencySamples(), 0) << "prepared";
+
+    for (int block = 0; block < 20; ++block)
+        processBoth();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (hosted->getLatencySamples(), 0) << "playing";
+}
+
 TEST_P (HostedPluginTest, ProcessesLikeTheProcessorCalledDirectly)
 {
     ASSERT_EQ (hosted->getTotalNumInputChannels(), 2);

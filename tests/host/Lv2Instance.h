@@ -54,6 +54,9 @@ public:
     // One block; the property values the plug-in announced in it, by URI.
     std::map<std::string, float> run();
 
+    // What the plug-in last wrote on its latency port, or -1 until it writes there.
+    float reportedLatency() const { return latency; }
+
     struct StateDeleter
     {
         void operator() (LilvState* state) const { lilv_state_free (state); }
@@ -95,7 +98,7 @@ private:
     // Atom buffers, 64-bit aligned as the atom headers need.
     std::vector<std::uint64_t> messagesIn = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8),
                                messagesOut = std::vector<std::uint64_t> (static_cast<size_t> (sequenceSize) / 8);
-    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+    float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
 
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame inputFrame {};

@@ -74,3 +74,21 @@ TEST_F (Lv2Bundle, TakesTheLargestBlockFromAnIntOfEightBytes)
     const Lv2Instance shortInt (world, QUILLBRAMBLE_LV2_URI, {}, Lv2Instance::BlockLengthInt::ofTwoBytes);
     EXPECT_FALSE (shortInt.isRunning());
 }
+
+// The latency as Ardour reads it, through lilv: the output port that reports it, and
+// what the plug-in writes there at every run. None.
+TEST_F (Lv2Bundle, ReportsNoLatencyOnItsLatencyPort)
+{
+    ASSERT_TRUE (lilv_plugin_has_latency (plugin));
+    const auto* port = lilv_plugin_get_port_by_index (plugin, lilv_plugin_get_latency_port_index (plugin));
+    ASSERT_NE (port, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), "latency");
+
+    Lv2Instance instance (world, QUILLBRAMBLE_LV2_URI);
+    ASSERT_TRUE (instance.isRunning());
+    for (int block = 0; block < 20; ++block)
+    {
+        instance.run();
+        ASSERT_EQ (instance.reportedLatency(), 0.0f) << "block " << block;
+    }
+}
