@@ -12,8 +12,8 @@
 # under is never defined; and the UI lists a host feature (ui:noUserResize) as the
 # extension data it offers, and the options interface it offers as a feature it
 # takes. The rewrite is idempotent, and it stops the build when the Turtle no longer
-# reads as JUCE wrote it (checked against JUCE 7.0.5 and 8.0.12, which write it alike)
-# rather than ship a bundle it did not finish.
+# reads as JUCE wrote it (dsp.ttl checked against JUCE 7.0.5 and 8.0.12, which write it
+# alike; ui.ttl against 7.0.5) rather than ship a bundle it did not finish.
 
 foreach (variable BUNDLE PLUGIN_URI PLUGIN_CLASS LICENSE_URI)
     if (NOT DEFINED ${variable})
