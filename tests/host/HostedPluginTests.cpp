@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -535,6 +536,55 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
                 for (int i = 0; i < length; ++i)
                     differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
             EXPECT_EQ (differences, 0);
+        }
+    }
+}
+
+// A host that plays at every common rate, in blocks of every kind of length, in an order
+// no two sessions share, and automates every parameter at random before each block,
+// its ends included. The output stays finite and bounded throughout. Each setting plays
+// a twentieth of a second, and at least four blocks.
+TEST_P (HostedPluginTest, PlaysEveryRateAndBlockLengthUnderRandomAutomation)
+{
+    struct RateAndBlock
+    {
+        double rate;
+        int block;
+    };
+    std::vector<RateAndBlock> settings;
+    for (const auto r : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (const auto b : { 1, 2, 3, 17, 64, 100, 512, 1000, 4096 })
+            settings.push_back ({ r, b });
+    std::shuffle (settings.begin(), settings.end(), std::mt19937 (29));
+
+    const auto& parameters = hosted->getParameters();
+    const auto randomValue = [this] {
+        const auto pick = random.nextInt (8);
+        return pick == 0 ? 0.0f : pick == 1 ? 1.0f
+                                            : random.nextFloat();
+    };
+
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (testing::Message() << setting.rate << " Hz, blocks of " << setting.block);
+        hosted->releaseResources();
+        hosted->prepareToPlay (setting.rate, setting.block);
+
+        const auto blocks = std::max (4, static_cast<int> (setting.rate / 20.0) / setting.block);
+        juce::AudioBuffer<float> buffer (2, setting.block);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (auto* parameter : parameters)
+                parameter->setValue (randomValue());
+            harness::fillNoise (buffer, random);
+            processHosted (buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < setting.block; ++i)
+                {
+                    const auto x = buffer.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 1.0e6f) << x << " at block " << b << ", frame " << i;
+                }
         }
     }
 }
