@@ -540,6 +540,53 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
     }
 }
 
+// A host that opens the plug-in again and again, as a session opens and a user adds
+// tracks: after its last instance has closed (the library loaded anew) and beside
+// instances still open (the library warm). Every instance plays the same noise into the
+// same sound as a processor called directly.
+TEST_P (HostedPluginTest, OpensAgainAndAgainColdAndWarm)
+{
+    hosted.reset();
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> open;
+
+    for (int instance = 0; instance < 6; ++instance)
+    {
+        SCOPED_TRACE (testing::Message() << "instance " << instance);
+        juce::String error;
+        auto next = host.load (GetParam(), error);
+        ASSERT_NE (next, nullptr) << error;
+        next->enableAllBuses();
+        next->prepareToPlay (rate, blockSize);
+
+        QuillbrambleProcessor reference;
+        reference.prepareToPlay (rate, blockSize);
+        juce::Random noise (instance);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> theirs (2, blockSize);
+            harness::fillNoise (theirs, noise);
+            juce::AudioBuffer<float> ours (theirs);
+            next->processBlock (theirs, midi);
+            reference.processBlock (ours, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (theirs.getSample (c, i), ours.getSample (c, i)) << "block " << block << ", frame " << i;
+        }
+
+        // Every other one stays open beside the next ones; the others close at once.
+        if (instance % 2 == 0)
+            open.push_back (std::move (next));
+        else
+            next->releaseResources();
+    }
+
+    for (auto& instance : open)
+        instance->releaseResources();
+}
+
 // A host that plays at every common rate, in blocks of every kind of length, in an order
 // no two sessions share, and automates every parameter at random before each block,
 // its ends included. The output stays finite and bounded throughout. Each setting plays
