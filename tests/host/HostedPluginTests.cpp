@@ -540,6 +540,45 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
     }
 }
 
+// What a host reads of the plug-in's shape: its tail, which the VST3 reports (JUCE's LV2
+// host has no tail to read), and its buses: one in, one out, stereo; in the VST3 also
+// mono, never one into the other, which leaves the buses as they were; in the LV2, whose
+// ports are fixed, stereo alone. The layouts are set, as a host sets them: JUCE's VST3
+// host answers a question about a layout without asking the plug-in.
+TEST_P (HostedPluginTest, ReportsItsTailAndBuses)
+{
+    if (GetParam() == Format::vst3)
+        EXPECT_EQ (hosted->getTailLengthSeconds(), 0.0);
+
+    ASSERT_EQ (hosted->getBusCount (true), 1);
+    ASSERT_EQ (hosted->getBusCount (false), 1);
+
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        bool taken;
+    };
+    const auto vst3 = GetParam() == Format::vst3;
+    const Case cases[] { { stereo, stereo, true }, { mono, mono, vst3 }, { mono, stereo, false }, { stereo, mono, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.in.getDescription() + " into " + c.out.getDescription());
+        hosted->releaseResources();
+        const auto before = hosted->getBusesLayout();
+
+        juce::AudioProcessor::BusesLayout asked;
+        asked.inputBuses.add (c.in);
+        asked.outputBuses.add (c.out);
+        EXPECT_EQ (hosted->setBusesLayout (asked), c.taken);
+        EXPECT_TRUE (hosted->getBusesLayout() == (c.taken ? asked : before));
+    }
+
+    hosted->enableAllBuses();
+    hosted->prepareToPlay (rate, blockSize);
+}
+
 // A host that opens the plug-in again and again, as a session opens and a user adds
 // tracks: after its last instance has closed (the library loaded anew) and beside
 // instances still open (the library warm). Every instance plays the same noise into the
