@@ -540,6 +540,117 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
     }
 }
 
+// A host that saves and restores states in no set order, into any of its instances: a
+// session's undo, a preset copied from one track to another. Three instances, each beside
+// a processor called directly, take a seeded random run of steps: parameters set at
+// random (and a block played, which takes them to the plug-in), a state saved, a saved
+// state restored into any instance, a block of noise. A restored instance shows the
+// values the state was saved with, on each side, and every instance plays as its
+// processor does.
+TEST_P (HostedPluginTest, RestoresStatesInAnyOrderIntoAnyInstance)
+{
+    struct Pair
+    {
+        std::unique_ptr<juce::AudioPluginInstance> hosted;
+        QuillbrambleProcessor direct;
+    };
+    std::array<Pair, 3> pairs;
+    pairs[0].hosted = std::move (hosted);
+    for (size_t k = 1; k < pairs.size(); ++k)
+    {
+        juce::String error;
+        pairs[k].hosted = host.load (GetParam(), error);
+        ASSERT_NE (pairs[k].hosted, nullptr) << error;
+        pairs[k].hosted->enableAllBuses();
+        pairs[k].hosted->prepareToPlay (rate, blockSize);
+    }
+    for (auto& pair : pairs)
+        pair.direct.prepareToPlay (rate, blockSize);
+
+    // As each side shows its values: JUCE's LV2 host keeps its own, linear, normalised
+    // values of a plug-in's properties, so values are compared within a side, as text.
+    const auto texts = [] (juce::AudioProcessor& processor) {
+        juce::StringArray shown;
+        for (const auto& entry : parameterTable)
+            shown.add (findByName (processor, entry.second)->getCurrentValueAsText());
+        return shown;
+    };
+    const auto play = [] (Pair& pair, juce::AudioBuffer<float>& theirs) {
+        juce::AudioBuffer<float> ours (theirs);
+        juce::MidiBuffer midi;
+        pair.hosted->processBlock (theirs, midi);
+        pair.direct.processBlock (ours, midi);
+        auto differences = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
+        return differences;
+    };
+
+    struct Saved
+    {
+        juce::MemoryBlock state;
+        juce::StringArray hostedTexts, directTexts;
+    };
+    std::vector<Saved> saved;
+    std::mt19937 steps (41);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int step = 0; step < 60; ++step)
+    {
+        auto& pair = pairs[steps() % pairs.size()];
+        const auto op = steps() % 4;
+        SCOPED_TRACE (testing::Message() << "step " << step << ", kind " << op);
+
+        if (op == 0)
+        {
+            // A plain value on the parameter's own steps, entered as text on both sides.
+            for (const auto& entry : parameterTable)
+            {
+                const auto& range = dynamic_cast<juce::RangedAudioParameter&> (*findByName (pair.direct, entry.second));
+                const auto text = juce::String (range.convertFrom0to1 (random.nextFloat()), 6);
+                for (auto* processor : { static_cast<juce::AudioProcessor*> (pair.hosted.get()), static_cast<juce::AudioProcessor*> (&pair.direct) })
+                {
+                    auto* parameter = findByName (*processor, entry.second);
+                    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+                }
+            }
+
+            // The values reach the plug-in with the next block, as from a host; JUCE's LV2
+            // host would send values still waiting after a restore that came first.
+            buffer.clear();
+            ASSERT_EQ (play (pair, buffer), 0);
+        }
+        else if (op == 1)
+        {
+            Saved next;
+            pair.hosted->getStateInformation (next.state);
+            next.hostedTexts = texts (*pair.hosted);
+            next.directTexts = texts (pair.direct);
+            saved.push_back (std::move (next));
+        }
+        else if (op == 2 && ! saved.empty())
+        {
+            const auto& from = saved[steps() % saved.size()];
+            pair.hosted->setStateInformation (from.state.getData(), static_cast<int> (from.state.getSize()));
+            const auto block = HostedState::pluginBlock (GetParam(), from.state);
+            pair.direct.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+            buffer.clear();
+            ASSERT_EQ (play (pair, buffer), 0);
+            EXPECT_EQ (texts (*pair.hosted), from.hostedTexts);
+            EXPECT_EQ (texts (pair.direct), from.directTexts);
+        }
+        else
+        {
+            harness::fillNoise (buffer, random);
+            ASSERT_EQ (play (pair, buffer), 0);
+        }
+    }
+
+    for (auto& pair : pairs)
+        pair.hosted->releaseResources();
+}
+
 // What a host reads of the plug-in's shape: its tail, which the VST3 reports (JUCE's LV2
 // host has no tail to read), and its buses: one in, one out, stereo; in the VST3 also
 // mono, never one into the other, which leaves the buses as they were; in the LV2, whose
