@@ -91,6 +91,16 @@ std::vector<float> normalisedValues (juce::AudioProcessor& processor)
     return values;
 }
 
+// The samples in which two blocks of the same size differ.
+int differingSamples (const juce::AudioBuffer<float>& ours, const juce::AudioBuffer<float>& theirs)
+{
+    auto differences = 0;
+    for (int c = 0; c < ours.getNumChannels(); ++c)
+        for (int i = 0; i < ours.getNumSamples(); ++i)
+            differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
+    return differences;
+}
+
 juce::String documentOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
@@ -154,12 +164,7 @@ struct HostedPluginTest : testing::TestWithParam<Format>
         juce::MidiBuffer midi;
         direct.processBlock (ours, midi);
         processHosted (theirs);
-
-        auto differences = 0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                differences += ours.getSample (c, i) != theirs.getSample (c, i);
-        return differences;
+        return differingSamples (ours, theirs);
     }
 
     juce::MemoryBlock hostedPluginBlock()
@@ -531,11 +536,7 @@ TEST_P (HostedPluginTest, PlaysBlocksLongerThanItWasPreparedFor)
                 reference.processBlock (piece, midi);
             }
 
-            auto differences = 0;
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < length; ++i)
-                    differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
-            EXPECT_EQ (differences, 0);
+            EXPECT_EQ (differingSamples (ours, theirs), 0);
         }
     }
 }
@@ -580,11 +581,7 @@ TEST_P (HostedPluginTest, RestoresStatesInAnyOrderIntoAnyInstance)
         juce::MidiBuffer midi;
         pair.hosted->processBlock (theirs, midi);
         pair.direct.processBlock (ours, midi);
-        auto differences = 0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                differences += std::not_equal_to<float>() (ours.getSample (c, i), theirs.getSample (c, i));
-        return differences;
+        return differingSamples (ours, theirs);
     };
 
     struct Saved
