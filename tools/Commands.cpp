@@ -1,5 +1,6 @@
 #include "tools/Commands.h"
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/AudioInput.h"
 #include "tools/AudioOutput.h"
@@ -24,9 +25,10 @@ constexpr int maximumBlockSize = 65536;
 constexpr double maximumTailSeconds = 3600.0;
 constexpr int defaultSnapshotSize = 600;
 
-const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--state FILE] [--save-state FILE] "
-                                 "[--block N] [--tail SECONDS]";
-const juce::String snapshotUsage = "quillbramble snapshot OUT.png|OUT.jpg [--size N] [--ID V]... [--state FILE]";
+const juce::String renderUsage = "quillbramble render IN OUT [--ID V]... [--preset NAME | --state FILE] "
+                                 "[--save-state FILE] [--block N] [--tail SECONDS]";
+const juce::String snapshotUsage = "quillbramble snapshot OUT.png|OUT.jpg [--size N] [--ID V]... "
+                                   "[--preset NAME | --state FILE]";
 const juce::String demoUsage = "quillbramble demo [DIR]";
 
 // Before anything is read or written: an output onto an input, or onto the other
@@ -58,6 +60,8 @@ juce::String Commands::usage()
            "\nparameters, in plain units:\n"
            + ParameterOptions::describe()
            + "\nother options:\n"
+             "  --preset NAME       a factory preset, loaded before the parameters given:\n"
+             "                      " + factoryPresets::keys() + "\n"
              "  --state FILE        a saved state, loaded before the parameters given\n"
              "  --save-state FILE   writes the state the render ran with\n"
              "  --block N           frames per block, 1 to " + juce::String (maximumBlockSize)

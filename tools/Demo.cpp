@@ -1,5 +1,6 @@
 #include "tools/Demo.h"
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/AudioOutput.h"
@@ -17,33 +18,22 @@ namespace
 {
 using Values = std::vector<std::pair<const char*, float>>;
 
+// Each render starts from a factory preset, whose key names its files.
 struct Setting
 {
-    const char* name;
+    const char* preset;
     const char* description;
-    Values values;
     // Set between blocks once half of the signal has been played.
     Values atHalf;
 };
 
 namespace id = parameters::id;
 
-// clang-format off
 const Setting settings[] {
-    { "glide", "the buffer shrinks from 1.5 s to 0.25 s halfway: the read pointer speeds up and the pitch bends up",
-      { { id::dryWet, 1.0f }, { id::readSpeed, 0.0f }, { id::bufferSize, 1.5f }, { id::feedback, 0.2f },
-        { id::readOffset, 0.0f }, { id::headRatio, 1.0f }, { id::headCount, 1.0f } },
-      { { id::bufferSize, 0.25f } } },
-    { "freeze", "full feedback halfway freezes the ring; four heads loop through it as a chord",
-      { { id::dryWet, 0.8f }, { id::readSpeed, 0.125f }, { id::bufferSize, 0.5f }, { id::feedback, 0.3f },
-        { id::readOffset, 0.0f }, { id::headRatio, 2.0f }, { id::headCount, 4.0f } },
-      { { id::feedback, 1.0f }, { id::dryWet, 1.0f } } },
-    { "reverse-fan", "four heads play backwards, slowly, each a little faster than the one before",
-      { { id::dryWet, 0.7f }, { id::readSpeed, -0.6f }, { id::bufferSize, 2.0f }, { id::feedback, 0.4f },
-        { id::readOffset, 0.0f }, { id::headRatio, 1.25f }, { id::headCount, 4.0f } },
-      {} },
+    { "glide", "the buffer shrinks from 1.5 s to 0.25 s halfway: the read pointer speeds up and the pitch bends up", { { id::bufferSize, 0.25f } } },
+    { "freeze", "full feedback halfway freezes the ring; four heads loop through it as a chord", { { id::feedback, 1.0f }, { id::dryWet, 1.0f } } },
+    { "reverse-fan", "four heads play backwards, slowly, each a little faster than the one before", {} },
 };
-// clang-format on
 
 constexpr double tailSeconds = 2.0;
 const SoundFileFormat wav24 (SF_FORMAT_WAV | SF_FORMAT_PCM_24);
@@ -67,7 +57,7 @@ void writeSignal (const juce::AudioBuffer<float>& signal, const juce::File& file
 void render (const Setting& setting, const juce::AudioBuffer<float>& signal, const juce::File& folder)
 {
     QuillbrambleProcessor processor;
-    set (processor, setting.values);
+    factoryPresets::load (processor, *factoryPresets::find (setting.preset));
 
     Renderer renderer (processor, signal.getNumChannels(), DemoSignal::sampleRate, Renderer::defaultBlockSize);
     const auto half = signal.getNumSamples() / 2;
@@ -80,7 +70,7 @@ void render (const Setting& setting, const juce::AudioBuffer<float>& signal, con
         }
     };
 
-    const auto file = folder.getChildFile (setting.name + juce::String (".wav"));
+    const auto file = folder.getChildFile (setting.preset + juce::String (".wav"));
     const auto tailFrames = static_cast<juce::int64> (tailSeconds * DemoSignal::sampleRate);
     AudioOutput output (file, wav24, static_cast<int> (DemoSignal::sampleRate), signal.getNumChannels(),
                         signal.getNumSamples() + tailFrames);
@@ -89,9 +79,9 @@ void render (const Setting& setting, const juce::AudioBuffer<float>& signal, con
     output.commit();
     std::cout << file.getFullPathName() << ": " << setting.description << std::endl;
 
-    const auto png = folder.getChildFile (setting.name + juce::String (".png"));
+    const auto png = folder.getChildFile (setting.preset + juce::String (".png"));
     EditorSnapshot::write (processor, snapshotSize, png);
-    std::cout << png.getFullPathName() << ": the editor at the end of " << setting.name << std::endl;
+    std::cout << png.getFullPathName() << ": the editor at the end of " << setting.preset << std::endl;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "tools/ParameterOptions.h"
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/DescriptorIo.h"
@@ -70,11 +71,23 @@ void loadState (const juce::File& file, QuillbrambleProcessor& processor)
     if (processor.valueTreeState.state == before)
         ConsoleApplication::fail (file.getFullPathName() + " is not a saved Quillbramble state");
 }
+
+void loadPreset (const juce::String& key, QuillbrambleProcessor& processor)
+{
+    const auto* preset = factoryPresets::find (key);
+
+    if (preset == nullptr)
+        ConsoleApplication::fail ("--preset: there is no preset " + key.quoted ('\'') + "; the presets are "
+                                  + factoryPresets::keys());
+
+    factoryPresets::load (processor, *preset);
+}
 } // namespace
 
 juce::StringArray ParameterOptions::names (juce::StringArray names)
 {
     names.add ("state");
+    names.add ("preset");
 
     for (const auto& definition : parameters::table)
         names.add (definition.id);
@@ -115,6 +128,13 @@ void ParameterOptions::apply (const CommandLine& commandLine, QuillbrambleProces
 
         values.emplace_back (id, value);
     }
+
+    // Each is a whole state: one would replace the other.
+    if (commandLine.has ("state") && commandLine.has ("preset"))
+        ConsoleApplication::fail ("--state and --preset each give every parameter: give one of them");
+
+    if (commandLine.has ("preset"))
+        loadPreset (commandLine.text ("preset"), processor);
 
     if (commandLine.has ("state"))
         loadState (commandLine.optionFile ("state"), processor);

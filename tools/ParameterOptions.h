@@ -8,8 +8,9 @@ class OutputFile;
 class QuillbrambleProcessor;
 
 // A processor's settings as options: "--ID VALUE" for each parameter of the table, in
-// plain units and checked against the parameter's range, and "--state FILE" for
-// a saved state block. The state is loaded first, so values given beside it win.
+// plain units and checked against the parameter's range, "--state FILE" for a saved
+// state block and "--preset NAME" for a factory preset. The state or the preset is
+// loaded first, so values given beside it win.
 class ParameterOptions
 {
 public:

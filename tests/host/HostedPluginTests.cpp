@@ -1,3 +1,5 @@
+#include "plugin/FactoryPresets.h"
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/host/HostedState.h"
 #include "tests/host/PluginHost.h"
@@ -101,6 +103,53 @@ int differingSamples (const juce::AudioBuffer<float>& ours, const juce::AudioBuf
     return differences;
 }
 
+// The "Comp" chunk of a .vstpreset file, found through the chunk list whose offset the
+// header ends with, as the SDK's PresetFile finds it.
+juce::MemoryBlock componentChunkOf (const juce::MemoryBlock& file)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto size = static_cast<juce::int64> (file.getSize());
+    const auto list = size >= 48 ? static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (bytes + 40)) : size;
+
+    if (list + 8 > size || std::memcmp (bytes + list, "List", 4) != 0)
+        return {};
+
+    for (juce::int64 entry = list + 8, i = 0; i < juce::ByteOrder::littleEndianInt (bytes + list + 4) && entry + 20 <= size;
+         ++i, entry += 20)
+    {
+        const auto offset = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (bytes + entry + 4));
+        const auto chunkSize = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (bytes + entry + 12));
+
+        if (std::memcmp (bytes + entry, "Comp", 4) == 0 && offset >= 0 && chunkSize >= 0 && offset + chunkSize <= size)
+            return { bytes + offset, static_cast<size_t> (chunkSize) };
+    }
+
+    return {};
+}
+
+// A plain value as the host shows it, normalised: through the parameter's own range in
+// the VST3, whose wrapper hands it over; evenly between the bounds in the LV2, which
+// declares only those.
+float hostedValueOf (Format format, const parameters::Definition& definition, float plain)
+{
+    if (format == Format::lv2)
+        return (plain - definition.minimum) / (definition.maximum - definition.minimum);
+
+    QuillbrambleProcessor processor;
+    auto& parameter = *processor.valueTreeState.getParameter (definition.id);
+    return parameter.convertTo0to1 (plain);
+}
+
+// JUCE's LV2 host lists the bundle's presets as its programs.
+int programNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (processor.getProgramName (i) == name)
+            return i;
+
+    return -1;
+}
+
 juce::String documentOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
@@ -172,6 +221,14 @@ struct HostedPluginTest : testing::TestWithParam<Format>
         juce::MemoryBlock hostState;
         hosted->getStateInformation (hostState);
         return HostedState::pluginBlock (GetParam(), hostState);
+    }
+
+    // The VST3 component's whole state, the wrapper's private data after the block.
+    juce::MemoryBlock hostedComponentState()
+    {
+        juce::MemoryBlock hostState;
+        hosted->getStateInformation (hostState);
+        return HostedState::componentState (hostState);
     }
 
     juce::Random random { 11 };
@@ -383,7 +440,7 @@ TEST_P (HostedPluginTest, RefusesAStateItsWrapperCannotRead)
     }
 }
 
-// The one program, "Default", as an LV2 host meets it: a preset, which puts every
+// The processor's one program, "Default", as an LV2 host meets it: a preset, which puts every
 // parameter at its default and shows the defaults in the host. Whichever comes first,
 // a session restored after it comes back exactly.
 TEST_P (HostedPluginTest, TheDefaultProgramAndASessionInEitherOrder)
@@ -411,9 +468,9 @@ TEST_P (HostedPluginTest, TheDefaultProgramAndASessionInEitherOrder)
     juce::MemoryBlock defaults;
     direct.getStateInformation (defaults);
 
-    ASSERT_EQ (hosted->getNumPrograms(), 1);
-    EXPECT_EQ (hosted->getProgramName (0), "Default");
-    hosted->setCurrentProgram (0);
+    const auto program = programNamed (*hosted, "Default");
+    ASSERT_GE (program, 0);
+    hosted->setCurrentProgram (program);
     silence.clear();
     processHosted (silence);
 
@@ -832,6 +889,62 @@ TEST_P (HostedPluginTest, SavesAndShowsTheSameTextsInADecimalCommaLocale)
     {
         SCOPED_TRACE (p->getName (100));
         EXPECT_NEAR (p->getValueForText (p->getText (p->getValue(), 100)), p->getValue(), 0.01f);
+    }
+}
+
+// Each factory preset as a host loads it: a .vstpreset file in the VST3 (the component's
+// state of its "Comp" chunk, which the host hands to the wrapper), a preset of the
+// bundle, listed by its label, in the LV2. Loaded over other settings, it sets every
+// parameter as the preset does in the processor, and the block the plug-in then saves
+// is the preset's own; the VST3 wrapper saves the very component state the file carries.
+TEST_P (HostedPluginTest, LoadsEachFactoryPresetOverOtherSettings)
+{
+    const Setting earlier { "0.35", "2.5", "0.07", "0.61", "0.3", "-3", "2" };
+    juce::AudioBuffer<float> silence (2, blockSize);
+
+    if (GetParam() == Format::lv2)
+        EXPECT_EQ (hosted->getNumPrograms(), static_cast<int> (factoryPresets::table.size()) + 1);
+
+    for (const auto& preset : factoryPresets::table)
+    {
+        SCOPED_TRACE (preset.name);
+        applySetting (*hosted, earlier);
+        silence.clear();
+        processHosted (silence);
+        const auto before = normalisedValues (*hosted);
+
+        juce::MemoryBlock file;
+
+        if (GetParam() == Format::vst3)
+        {
+            ASSERT_TRUE (juce::File (QUILLBRAMBLE_VST3_PRESETS).getChildFile (preset.name + juce::String (".vstpreset")).loadFileAsData (file));
+            ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (hosted.get(), file));
+        }
+        else
+        {
+            const auto program = programNamed (*hosted, preset.name);
+            ASSERT_GE (program, 0);
+            hosted->setCurrentProgram (program);
+        }
+
+        silence.clear();
+        processHosted (silence);
+        factoryPresets::load (direct, preset);
+
+        for (size_t i = 0; i < std::size (parameterTable); ++i)
+        {
+            const auto* name = parameterTable[i].second;
+            auto* parameter = findByName (*hosted, name);
+            ASSERT_NE (parameter, nullptr) << name;
+            EXPECT_FLOAT_EQ (parameter->getValue(), hostedValueOf (GetParam(), parameters::table[i], preset.values[i]))
+                << name;
+            EXPECT_NE (parameter->getValue(), before[static_cast<size_t> (parameter->getParameterIndex())]) << name;
+        }
+
+        EXPECT_EQ (hostedPluginBlock(), factoryPresets::stateOf (preset));
+
+        if (GetParam() == Format::vst3)
+            EXPECT_EQ (hostedComponentState(), componentChunkOf (file));
     }
 }
 

@@ -19,6 +19,13 @@ juce::MemoryBlock HostedState::pluginBlock (PluginHost::Format format, const juc
     return { bytes.getData(), blockSize (bytes) };
 }
 
+juce::MemoryBlock HostedState::componentState (const juce::MemoryBlock& hostState)
+{
+    const auto xml = vst3State (hostState);
+    const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    return component != nullptr ? decoded (component->getAllSubText()) : juce::MemoryBlock();
+}
+
 juce::MemoryBlock HostedState::withPluginBlock (PluginHost::Format format, const juce::MemoryBlock& hostState,
                                                 const juce::MemoryBlock& pluginBlock)
 {

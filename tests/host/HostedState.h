@@ -13,6 +13,9 @@ public:
     // Empty when the host's state carries no block.
     static juce::MemoryBlock pluginBlock (PluginHost::Format, const juce::MemoryBlock& hostState);
 
+    // VST3: the component's whole state, the block and the wrapper's private data.
+    static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
+
     // The host's state with its block replaced by another.
     static juce::MemoryBlock withPluginBlock (PluginHost::Format, const juce::MemoryBlock& hostState,
                                               const juce::MemoryBlock& pluginBlock);

@@ -6,6 +6,7 @@
 #include <lilv/lilv.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,26 @@ protected:
     void TearDown() override { lilv_world_free (world); }
 
     Node uri (const std::string& text) const { return Node (lilv_new_uri (world, text.c_str())); }
+
+    // Each preset of the plug-in's, by its label; lilv reads a preset's own Turtle only
+    // when asked, as hosts ask it before they list it.
+    std::map<std::string, std::string> presetsByLabel() const
+    {
+        std::map<std::string, std::string> presets;
+        const Node presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
+        auto* related = lilv_plugin_get_related (plugin, presetClass.get());
+
+        LILV_FOREACH (nodes, i, related)
+        {
+            const auto* preset = lilv_nodes_get (related, i);
+            lilv_world_load_resource (world, preset);
+            const auto label = get (lilv_node_as_uri (preset), "http://www.w3.org/2000/01/rdf-schema#label");
+            presets[label != nullptr ? lilv_node_as_string (label.get()) : ""] = lilv_node_as_uri (preset);
+        }
+
+        lilv_nodes_free (related);
+        return presets;
+    }
 
     // The one value of a property, or null.
     Node get (const std::string& subject, const std::string& property) const

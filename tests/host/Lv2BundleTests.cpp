@@ -51,19 +51,13 @@ TEST_F (Lv2Bundle, ParameterBoundsAndDefaultsAreTheProcessorsAsFloats)
     }
 }
 
-// The one preset is called Default, and carries the state of a new instance, as a
-// saved state does: loading it puts every parameter at its default.
+// The processor's one program is the preset called Default, and carries the state of a
+// new instance, as a saved state does: loading it puts every parameter at its default.
 TEST_F (Lv2Bundle, TheDefaultPresetCarriesTheDefaultState)
 {
-    const Node presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
-    auto* presets = lilv_plugin_get_related (plugin, presetClass.get());
-    ASSERT_EQ (lilv_nodes_size (presets), 1u);
-    const std::string preset = lilv_node_as_uri (lilv_nodes_get_first (presets));
-    lilv_nodes_free (presets);
-
-    const auto label = get (preset, "http://www.w3.org/2000/01/rdf-schema#label");
-    ASSERT_TRUE (label);
-    EXPECT_STREQ (lilv_node_as_string (label.get()), "Default");
+    const auto presets = presetsByLabel();
+    ASSERT_EQ (presets.count ("Default"), 1u);
+    const auto& preset = presets.at ("Default");
 
     const Node state (lilv_world_get (world, uri (preset).get(), uri ("http://lv2plug.in/ns/ext/state#state").get(), nullptr));
     ASSERT_TRUE (state);

@@ -1,10 +1,13 @@
+#include "plugin/FactoryPresets.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-// lilv's own lister, pointed at the build's LV2 folder, finds and describes the bundle.
+// lilv's own lister, pointed at the build's LV2 folder, finds and describes the bundle,
+// and lists its presets by their labels.
 TEST (Lv2Info, ListsTheBuiltBundle)
 {
     const auto folder = juce::File (QUILLBRAMBLE_LV2_BUNDLE).getParentDirectory();
@@ -15,7 +18,7 @@ TEST (Lv2Info, ListsTheBuiltBundle)
     const auto output = lv2info.readAllProcessOutput();
     EXPECT_EQ (lv2info.getExitCode(), 0u) << output;
 
-    const juce::StringArray expected {
+    juce::StringArray expected {
         QUILLBRAMBLE_LV2_URI,
         "Name:              Quillbramble",
         "Author:            Ostra",
@@ -24,7 +27,12 @@ TEST (Lv2Info, ListsTheBuiltBundle)
         "Symbol:      audio_out_1",
         "Symbol:      audio_out_2",
         "Symbol:      enabled",
+        "Presets:",
+        "\t         Default\n",
     };
+
+    for (const auto& preset : factoryPresets::table)
+        expected.add ("\t         " + juce::String (preset.name) + "\n");
 
     for (const auto& line : expected)
         EXPECT_TRUE (output.contains (line)) << "missing \"" << line << "\" in\n"

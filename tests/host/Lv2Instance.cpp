@@ -172,9 +172,12 @@ Lv2Instance::State Lv2Instance::save()
                                                 features.data()));
 }
 
+// A preset may be described in a file of its own, which lilv reads only when asked, as
+// jalv, Ardour and JUCE's host ask it.
 Lv2Instance::State Lv2Instance::preset (const std::string& presetUri)
 {
     auto* node = lilv_new_uri (world, presetUri.c_str());
+    lilv_world_load_resource (world, node);
     State state (lilv_state_new_from_world (world, &mapFeatureData, node));
     lilv_node_free (node);
     return state;

@@ -1,3 +1,4 @@
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/host/Lv2Bundle.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -108,4 +110,34 @@ TEST_F (Lv2Values, AnnouncesEveryValueAfterARestoredStateAndAfterThePreset)
     ASSERT_NE (preset, nullptr);
     instance->restore (*preset);
     expectValues (instance->run(), defaultsWith ({}));
+}
+
+// Every factory preset is listed by its label beside the Default one, and loading it
+// over other values announces the table's value for every parameter.
+TEST_F (Lv2Values, EachFactoryPresetIsListedByItsLabelAndSetsEveryValue)
+{
+    // Plain values in the host's order, none of them any preset's.
+    constexpr std::array<float, parameters::count> earlier { 0.35f, 2.5f, 0.07f, 0.61f, 0.3f, -3.0f, 2.0f };
+    const auto presets = presetsByLabel();
+    EXPECT_EQ (presets.size(), factoryPresets::table.size() + 1);
+
+    for (const auto& preset : factoryPresets::table)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto found = presets.find (preset.name);
+        ASSERT_NE (found, presets.end());
+
+        Values expected;
+        for (size_t i = 0; i < parameters::count; ++i)
+        {
+            instance->sendSet (propertyOf (parameters::table[i].id), earlier[i]);
+            expected[propertyOf (parameters::table[i].id)] = preset.values[i];
+        }
+        instance->run();
+
+        const auto state = instance->preset (found->second);
+        ASSERT_NE (state, nullptr);
+        instance->restore (*state);
+        expectValues (instance->run(), expected);
+    }
 }

@@ -1,3 +1,4 @@
+#include "plugin/FactoryPresets.h"
 #include "tests/tools/ToolHarness.h"
 
 using namespace toolharness;
@@ -162,4 +163,31 @@ TEST_F (ToolRender, StateRoundTrip)
     restore (restored, file ("override.state"));
     EXPECT_FLOAT_EQ (harness::plain (restored, "dry_wet"), 0.25f);
     EXPECT_FLOAT_EQ (harness::plain (restored, "nb_head"), 3.0f);
+}
+
+// Each factory preset, named on the command line and listed in the help, renders as the
+// processor does with the table's values, whatever values are given beside it winning.
+TEST_F (ToolRender, RendersEachFactoryPresetByName)
+{
+    const auto help = runTool ({ "help" });
+    const auto rate = 8000.0;
+    const auto input = noise (2, static_cast<int> (3.0 * rate));
+    write (file ("in.wav"), "WAV", input, rate, 32);
+
+    for (const auto& preset : factoryPresets::table)
+    {
+        SCOPED_TRACE (preset.key);
+        EXPECT_TRUE (help.output.contains (preset.key)) << help.output;
+
+        const auto run = runTool ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                    "--preset", preset.key, "--nb_head", "2" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        Values values;
+        for (size_t i = 0; i < parameters::count; ++i)
+            values.emplace_back (parameters::table[i].id, preset.values[i]);
+        values.emplace_back (parameters::id::headCount, 2.0f);
+
+        EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, processDirectly (input, rate, values, 512, 0)), 0.0f);
+    }
 }
