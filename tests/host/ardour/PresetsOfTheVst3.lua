@@ -1,6 +1,7 @@
--- In Ardour 7, headless: the VST3 on a track, a user preset saved at its defaults, every
--- parameter moved, then the preset loaded again. Loading it returns, and once the engine
--- has run the plug-in shows the defaults again. Exits with 1, saying why, otherwise.
+-- In Ardour 7, headless: the VST3 on a track, with its factory preset files where Ardour
+-- looks for them. Each factory preset is listed and loads, moving the parameters away from
+-- their defaults; a user preset saved at the defaults then loads and sets them back.
+-- Exits with 1, saying why, at the first that does not.
 io.stdout:setvbuf ("no")
 
 local function fail (why)
@@ -27,6 +28,23 @@ local function describe (values)
     return table.concat (parts, " ")
 end
 
+local function same (a, b)
+    for i = 1, 7 do
+        if math.abs (a[i] - b[i]) > 1e-6 then return false end
+    end
+    return true
+end
+
+local function load (plugin, proc, label)
+    local preset = plugin:preset_by_label (label)
+    if not preset then fail ("\"" .. label .. "\" is not listed") end
+    if not plugin:load_preset (preset) then fail ("\"" .. label .. "\" does not load") end
+    settle ()
+    local values = shown (proc)
+    print (string.format ("%-16s %s", label, describe (values)))
+    return values
+end
+
 AudioEngine:set_backend ("None (Dummy)", "", "")
 Session = create_session (os.getenv ("QUILLBRAMBLE_SESSION"), "presets", 48000)
 if not Session then fail ("no session") end
@@ -39,24 +57,17 @@ settle ()
 
 local plugin = proc:to_insert():plugin (0)
 local defaults = shown (proc)
+print (string.format ("%-16s %s", "defaults", describe (defaults)))
 plugin:save_preset ("At the defaults")
-local preset = plugin:preset_by_label ("At the defaults")
-if not preset then fail ("the user preset is not listed") end
 
-local moved = { 0.6, 0.3, 0.9, 0.8, 0.7, 0.8, 0.7 }
-for i = 0, 6 do ARDOUR.LuaAPI.set_processor_param (proc, i, moved[i + 1]) end
-settle ()
-print ("moved to:   " .. describe (shown (proc)))
-
-if not plugin:load_preset (preset) then fail ("the preset does not load") end
-settle ()
-
-local after = shown (proc)
-print ("defaults:   " .. describe (defaults))
-print ("after load: " .. describe (after))
-for i = 1, 7 do
-    if math.abs (after[i] - defaults[i]) > 1e-6 then fail ("parameter " .. (i - 1) .. " is not back at its default") end
+local factory = 0
+for label in os.getenv ("QUILLBRAMBLE_PRESETS"):gmatch ("[^\n]+") do
+    if same (load (plugin, proc, label), defaults) then fail ("\"" .. label .. "\" leaves every parameter at its default") end
+    factory = factory + 1
 end
+if factory == 0 then fail ("no factory preset given") end
+
+if not same (load (plugin, proc, "At the defaults"), defaults) then fail ("the user preset does not set the defaults back") end
 
 close_session ()
 print ("PASS")
