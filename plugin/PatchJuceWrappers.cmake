@@ -37,6 +37,8 @@ function (quillbramble_patch_juce_wrappers plugin)
     set (staging "${CMAKE_BINARY_DIR}/juce-patched-staging")
     quillbramble_juce_patch_folder (patch_folder)
     file (GLOB patches CONFIGURE_DEPENDS "${patch_folder}/*.patch")
+    # A patch edited in place patches the copy again at the next build, as one added does.
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
 
     find_program (QUILLBRAMBLE_PATCH_PROGRAM patch)
     if (NOT QUILLBRAMBLE_PATCH_PROGRAM)

@@ -919,11 +919,6 @@ TEST_P (HostedPluginTest, LoadsEachFactoryPresetOverOtherSettings)
         {
             ASSERT_TRUE (juce::File (QUILLBRAMBLE_VST3_PRESETS).getChildFile (preset.name + juce::String (".vstpreset")).loadFileAsData (file));
             ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (hosted.get(), file));
-
-            // The wrapper tells the host to read the values again from its message loop
-            // once it has the state; the host's own loop then reads them.
-            for (int slice = 0; slice < 100 && normalisedValues (*hosted) == before; ++slice)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
         else
         {
