@@ -127,17 +127,16 @@ juce::MemoryBlock componentChunkOf (const juce::MemoryBlock& file)
     return {};
 }
 
-// A plain value as the host shows it, normalised: through the parameter's own range in
-// the VST3, whose wrapper hands it over; evenly between the bounds in the LV2, which
-// declares only those.
-float hostedValueOf (Format format, const parameters::Definition& definition, float plain)
+// A plain value as the host shows it, normalised: through the processor's range for the
+// parameter in the VST3, whose wrapper hands it over; evenly between the bounds in the
+// LV2, which declares only those.
+float hostedValueOf (Format format, const QuillbrambleProcessor& processor, const parameters::Definition& definition,
+                     float plain)
 {
     if (format == Format::lv2)
         return (plain - definition.minimum) / (definition.maximum - definition.minimum);
 
-    QuillbrambleProcessor processor;
-    auto& parameter = *processor.valueTreeState.getParameter (definition.id);
-    return parameter.convertTo0to1 (plain);
+    return processor.valueTreeState.getParameter (definition.id)->convertTo0to1 (plain);
 }
 
 // JUCE's LV2 host lists the bundle's presets as its programs.
@@ -936,7 +935,7 @@ TEST_P (HostedPluginTest, LoadsEachFactoryPresetOverOtherSettings)
             const auto* name = parameterTable[i].second;
             auto* parameter = findByName (*hosted, name);
             ASSERT_NE (parameter, nullptr) << name;
-            EXPECT_FLOAT_EQ (parameter->getValue(), hostedValueOf (GetParam(), parameters::table[i], preset.values[i]))
+            EXPECT_FLOAT_EQ (parameter->getValue(), hostedValueOf (GetParam(), direct, parameters::table[i], preset.values[i]))
                 << name;
             EXPECT_NE (parameter->getValue(), before[static_cast<size_t> (parameter->getParameterIndex())]) << name;
         }
