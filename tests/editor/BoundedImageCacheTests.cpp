@@ -94,6 +94,10 @@ TEST (BoundedImageCache, PaintsAPanelWhoseImageWouldBeTooLargeDirectlyAndSaysSoO
         int size;
         float scale;
     };
+    // The first text painted loads the system's fonts, tens of MB under the sanitizers
+    // with many fonts installed: that is paid before measuring, as a host's editor paid it.
+    paintCorner (OpenEditor(), 1.0f);
+
     for (const auto c : { Case { 8192, 1.0f }, Case { 2500, 2.0f } })
     {
         const OpenEditor open (c.size);
