@@ -38,7 +38,7 @@ inline constexpr std::array<Preset, 6> table { {
     { "rising-pad", "Rising Pad", "four heads a little above the input (ratio 1.5) at feedback 0.97: what is played hangs on for many seconds, rising a little each pass",
                                                               { 0.9f,    0.015625f,  2.0f,   0.97f,    0.0f,   1.5f,  4.0f } },
     { "wide-fan", "Wide Fan", "four heads fanned a third up, an octave down, an octave up and backwards (ratio -2), a second further back in the ring",
-                                                              { 0.7f,    0.125f,       1.0f,   0.4f,     -0.125f, -2.0f, 4.0f } },
+                                                              { 0.7f,    0.125f,     1.0f,   0.4f,     -0.125f, -2.0f,  4.0f } },
 } };
 // clang-format on
 
